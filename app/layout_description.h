@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+// Applies what the window's .ui file stores beyond Qt's own properties: the edge alignment
+// ("align", "margins", "fixedHeight") that places each control in its parent on every resize,
+// and the text attributes ("textSize" in pixels, "bold", "fontColor").
+void applyLayoutDescription(QWidget* window);
+
+// One alignment pass over the aligned children of a parent, as a resize runs it.
+void realignChildren(QWidget* parent);

@@ -1,0 +1,14 @@
+#include "app/slider_link.h"
+
+#include "app/widgets.h"
+#include "drill/number_text.h"
+
+SliderLink::SliderLink(TrackBar* control, QLabel* component, QObject* parent) : QObject(parent) {
+    // On activation the label's text is carried into the slider once.
+    if (const auto value = rechenfest::textToInt(component->text().toStdU16String())) {
+        control->setValue(*value);
+    }
+    connect(control, &TrackBar::userValueChanged, component, [component](int value) {
+        component->setText(QString::fromStdString(rechenfest::decimalText(value)));
+    });
+}

@@ -1,0 +1,128 @@
+#include "app/tform2.h"
+
+#include "app/layout_description.h"
+#include "app/slider_link.h"
+#include "app/widgets.h"
+#include "drill/random.h"
+#include "drill/reward_player.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <array>
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor::fromRgba(Panel::fill));
+    setPalette(background);
+    applyLayoutDescription(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    // A coarse timer may fire up to 5% early, which would end attempts before 60 seconds.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(1000);
+    MediaPlayer1 = new RewardPlayer(this);
+    MediaPlayer1->setObjectName("MediaPlayer1");
+    BindingsList1 = new QObject(this);
+    BindingsList1->setObjectName("BindingsList1");
+    LinkControlToPropertyText = new SliderLink(TrackBar1, Label2, BindingsList1);
+    LinkControlToPropertyText->setObjectName("LinkControlToPropertyText");
+    LinkControlToPropertyText2 = new SliderLink(TrackBar2, Label4, BindingsList1);
+    LinkControlToPropertyText2->setObjectName("LinkControlToPropertyText2");
+
+    pause_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    pendingEvents_ = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    playSound_ = [this](const QString& fileName) { MediaPlayer1->play(fileName); };
+
+    // The checked state of the layout is in place before the handlers are bound.
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm2::Edit1ChangeTracking);
+    connect(RadioButton1, &RadioButton::Change, this, &TForm2::RadioButton1Change);
+    connect(RadioButton2, &RadioButton::Change, this, &TForm2::RadioButton1Change);
+    connect(RadioButton2, &RadioButton::Click, this, &TForm2::RadioButton2Click);
+    connect(GroupBox1, &GroupBox::Click, this, &TForm2::GroupBox1Click);
+
+    // No control has the focus when the window opens: the window keeps it itself.
+    setFocusPolicy(Qt::NoFocus);
+    setFocus(Qt::OtherFocusReason);
+
+    FormCreate();
+    fitToScreen();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate() {
+    spitze = 0;
+    Versuche = 0;
+    durchschnitt = 0;
+    // applicationDirPath follows links to the executable's real folder.
+    Home = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!Home.endsWith(QDir::separator())) {
+        Home += QDir::separator();
+    }
+    Soundname = Home + "yippee.mp3";
+    IniDateiName = Home + "Rechenfest.ini";
+    rechenfest::seedRandom(rechenfest::clockSeed());
+}
+
+void TForm2::fitToScreen() {
+    const QScreen* s = screen();
+    if (!s) {
+        return;
+    }
+    // Keep the start button, the mode box and the sliders reachable on a small screen: only the
+    // answer row gives up height. The frame's title bar needs room too.
+    constexpr int frameAllowance = 40;
+    const int available = s->availableGeometry().height() - frameAllowance;
+    if (available < height()) {
+        resize(width(), std::max(available, minimumSizeHint().height()));
+    }
+}
+
+bool TForm2::focusNextPrevChild(bool next) {
+    const std::array<QWidget*, 6> order{Button1, TrackBar1, TrackBar2, RadioButton1, RadioButton2,
+                                        Edit1};
+    const auto count = static_cast<int>(order.size());
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (order[std::size_t(i)]->hasFocus()) {
+            at = i;
+        }
+    }
+    if (at < 0) {
+        at = next ? -1 : 0;
+    }
+    // Qt stops at only one button of an exclusive pair; here each control takes its turn.
+    for (int step = 1; step <= count; ++step) {
+        QWidget* w = order[std::size_t(((at + (next ? step : -step)) % count + count) % count)];
+        if (w->isEnabled() && w->isVisible()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    CloseAction action = CloseAction::Hide;
+    FormClose(action);
+    // The attempt under way is dropped with the window.
+    Timer1->stop();
+    event->accept();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui_tform2.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+class RewardPlayer;
+class SliderLink;
+
+// The trainer's one window: its controls come from tform2.ui, its state and handlers are here.
+// The handlers live beside the rules they serve: drill/ and settings/.
+class TForm2 : public QWidget, public Ui::TForm2 {
+    Q_OBJECT
+    friend struct TForm2Access; // tests read the private state
+
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // What becomes of the window once its close handler has run.
+    enum class CloseAction { None, Hide, Free, Minimize };
+
+    // Handlers, bound to their controls' events in the constructor.
+    void FormCreate();
+    void FormShow();
+    void FormClose(CloseAction& action);
+    void Button1Click();
+    void Timer1Timer();
+    void Edit1ChangeTracking();
+    void RadioButton1Change();
+    void RadioButton2Click();
+    void GroupBox1Click();
+    void Neuerechnung();
+
+    // Seams for tests: the blocking pause, letting pending events run, playing the reward.
+    using Pause = std::function<void(int milliseconds)>;
+    using PendingEvents = std::function<void()>;
+    using PlaySound = std::function<void(const QString& fileName)>;
+    void setPause(Pause pause) { pause_ = std::move(pause); }
+    void setPendingEvents(PendingEvents run) { pendingEvents_ = std::move(run); }
+    void setPlaySound(PlaySound play) { playSound_ = std::move(play); }
+
+    // Components that are no widgets.
+    QTimer* Timer1 = nullptr;
+    RewardPlayer* MediaPlayer1 = nullptr;
+    QObject* BindingsList1 = nullptr;
+    SliderLink* LinkControlToPropertyText = nullptr;
+    SliderLink* LinkControlToPropertyText2 = nullptr;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fitToScreen();
+    void endAttempt();
+    void setTimerEnabled(bool enabled);
+    void judgeWrongProduct(std::int32_t result);
+    void judgeRightProduct();
+    void judgeWrongSum(std::int32_t result);
+    void judgeRightSum();
+    void countRightAnswer();
+    void nextProblem();
+    bool saveSettings();
+
+    double Sekunden = 0.0;
+    // The problem on show before the first draw is the layout's "1 x 1".
+    std::int32_t mal1 = 1;
+    std::int32_t mal2 = 1;
+    std::int32_t richtig1 = 0;
+    std::int32_t spitze = 0;
+    std::int32_t Versuche = 0;
+    std::int32_t durchschnitt = 0;
+    QString Soundname;
+    QString IniDateiName;
+    QString Home;
+
+    Pause pause_;
+    PendingEvents pendingEvents_;
+    PlaySound playSound_;
+    bool shown_ = false;
+};

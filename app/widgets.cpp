@@ -1,0 +1,238 @@
+#include "app/widgets.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
+#include <QTextLayout>
+
+void Panel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(fill));
+    p.setPen(QColor::fromRgba(border));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void FillRect::setFillColor(QRgb color) {
+    if (color == fill_) {
+        return;
+    }
+    fill_ = color;
+    update();
+}
+
+void FillRect::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(fill_));
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+QStringList TrimmedLabel::visibleLines() const {
+    const QRect area = contentsRect();
+    const QFontMetrics fm(font());
+    const QString all = text();
+    QTextLayout layout(all, font());
+    QTextOption option;
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        const bool fitsBelow = height + 2 * fm.height() <= area.height();
+        const bool last = line.textStart() + line.textLength() >= all.size();
+        height += fm.height();
+        if (!fitsBelow && !last) {
+            // What no longer fits the height is cut on this line.
+            lines << fm.elidedText(all.mid(line.textStart()), Qt::ElideRight, area.width());
+            break;
+        }
+        lines << fm.elidedText(all.mid(line.textStart(), line.textLength()).trimmed(),
+                               Qt::ElideRight, area.width());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void TrimmedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QStringList lines = visibleLines();
+    const QRect area = contentsRect();
+    const int lineHeight = fontMetrics().height();
+    QRect box(area.x(), area.y() + (area.height() - lineHeight * int(lines.size())) / 2,
+              area.width(), lineHeight);
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    for (const QString& line : lines) {
+        p.drawText(box, horizontal | Qt::AlignVCenter, line);
+        box.translate(0, lineHeight);
+    }
+}
+
+QString TrimmedButton::visibleText() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contents.width());
+}
+
+void TrimmedButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = visibleText();
+    style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+}
+
+AnswerEdit::AnswerEdit(QWidget* parent) : QLineEdit(parent) {
+    // The mouse never reaches the field: it is entered by Tab or when an attempt starts.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void AnswerEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Qt selects on Tab only; the first keystroke of an attempt must replace any old answer.
+    selectAll();
+}
+
+TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QSlider::valueChanged, this, [this](int value) {
+        if (userInput_) {
+            emit userValueChanged(value);
+        }
+    });
+}
+
+template <class F> void TrackBar::asUser(F&& f) {
+    const bool outer = userInput_;
+    userInput_ = true;
+    f();
+    userInput_ = outer;
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    // Up lowers and Down raises the value, the other way round from Qt's horizontal slider.
+    if (event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        asUser([&] {
+            triggerAction(event->key() == Qt::Key_Up ? SliderSingleStepSub : SliderSingleStepAdd);
+        });
+        event->accept();
+        return;
+    }
+    asUser([&] { QSlider::keyPressEvent(event); });
+}
+
+int TrackBar::valueAt(const QPoint& pos) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                 QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                 QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    const int x = pos.x() - groove.x() - handle.width() / 2;
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), x, span, option.upsideDown);
+}
+
+void TrackBar::mousePressEvent(QMouseEvent* event) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const auto hit = style()->hitTestComplexControl(QStyle::CC_Slider, &option,
+                                                    event->position().toPoint(), this);
+    if (event->button() == Qt::LeftButton && hit != QStyle::SC_SliderHandle) {
+        // A click on the track jumps there on release instead of paging.
+        jumpPending_ = true;
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    asUser([&] { QSlider::mousePressEvent(event); });
+}
+
+void TrackBar::mouseMoveEvent(QMouseEvent* event) {
+    if (jumpPending_) {
+        event->accept();
+        return;
+    }
+    asUser([&] { QSlider::mouseMoveEvent(event); });
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (jumpPending_ && event->button() == Qt::LeftButton) {
+        jumpPending_ = false;
+        asUser([&] { setValue(valueAt(event->position().toPoint())); });
+        event->accept();
+        return;
+    }
+    asUser([&] { QSlider::mouseReleaseEvent(event); });
+}
+
+void TrackBar::wheelEvent(QWheelEvent* event) {
+    asUser([&] { QSlider::wheelEvent(event); });
+}
+
+RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
+    connect(this, &QAbstractButton::toggled, this, &RadioButton::Change);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A click on the checked button changes no state, so it was not announced yet.
+        if (!clickSent_) {
+            emit Click();
+        }
+        clickSent_ = false;
+    });
+}
+
+void RadioButton::setIsChecked(bool checked) {
+    if (checked == isChecked()) {
+        return;
+    }
+    if (checked) {
+        setChecked(true);
+        return;
+    }
+    // Qt refuses to uncheck the checked button of an exclusive pair.
+    setAutoExclusive(false);
+    setChecked(false);
+    setAutoExclusive(true);
+}
+
+void RadioButton::nextCheckState() {
+    clickSent_ = true;
+    emit Click();
+    QRadioButton::nextCheckState();
+}
+
+void RadioButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Return and Space act as a click on an unchecked button and do nothing on a checked one.
+        if (!isChecked() && !event->isAutoRepeat()) {
+            click();
+        }
+        event->accept();
+        return;
+    }
+    QRadioButton::keyPressEvent(event);
+}
+
+void GroupBox::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    QGroupBox::mousePressEvent(event);
+}
+
+void GroupBox::mouseReleaseEvent(QMouseEvent* event) {
+    QGroupBox::mouseReleaseEvent(event);
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click) {
+        emit Click();
+    }
+}

@@ -1,0 +1,64 @@
+// Timed attempts: start, cancel, the countdown and the scoring at its end.
+#include "app/tform2.h"
+
+#include "app/display_values.h"
+#include "drill/arithmetic.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString running = QStringLiteral("JETZT WIRD GERECHNET!");
+const QString idle = QStringLiteral("DRÜCK MICH WENN DU BEREIT BIST");
+
+} // namespace
+
+void TForm2::setTimerEnabled(bool enabled) {
+    if (enabled == Timer1->isActive()) {
+        return;
+    }
+    enabled ? Timer1->start() : Timer1->stop();
+}
+
+void TForm2::Button1Click() {
+    // The button's text is the only record of a running attempt.
+    if (Button1->text() == running) {
+        Button1->setText(idle);
+        setTimerEnabled(false);
+        Edit1->setEnabled(false);
+        return;
+    }
+    Button1->setText(running);
+    richtig1 = 0;
+    Sekunden = 60.0;
+    Edit1->setEnabled(true);
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Neuerechnung();
+    setTimerEnabled(true);
+}
+
+void TForm2::Timer1Timer() {
+    Sekunden -= 1.0;
+    if (Sekunden == 0.0) {
+        endAttempt();
+    }
+    Countdown->setText(toQString(rechenfest::countdownText(Sekunden)));
+    Rectangle1->setFillColor(fillWhite);
+}
+
+void TForm2::endAttempt() {
+    setTimerEnabled(false);
+    if (rechenfest::isNewBest(richtig1, spitze)) {
+        spitze = richtig1;
+        playSound_(Soundname);
+        top->setText(toQString(rechenfest::bestText(spitze)));
+    }
+    durchschnitt += richtig1;
+    ++Versuche;
+    if (durchschnitt > 0) {
+        durch->setText(toQString(rechenfest::averageText(durchschnitt, Versuche)));
+    }
+    Button1->setFocus(Qt::OtherFocusReason);
+    Button1->setText(idle);
+    Edit1->setEnabled(false);
+}
