@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/tform2.h"
+
+// Reads and sets the window's private state for tests.
+struct TForm2Access {
+    static double& Sekunden(TForm2& f) { return f.Sekunden; }
+    static std::int32_t& mal1(TForm2& f) { return f.mal1; }
+    static std::int32_t& mal2(TForm2& f) { return f.mal2; }
+    static std::int32_t& richtig1(TForm2& f) { return f.richtig1; }
+    static std::int32_t& spitze(TForm2& f) { return f.spitze; }
+    static std::int32_t& Versuche(TForm2& f) { return f.Versuche; }
+    static std::int32_t& durchschnitt(TForm2& f) { return f.durchschnitt; }
+    static QString& Soundname(TForm2& f) { return f.Soundname; }
+    static QString& IniDateiName(TForm2& f) { return f.IniDateiName; }
+    static QString& Home(TForm2& f) { return f.Home; }
+};
