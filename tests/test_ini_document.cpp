@@ -146,6 +146,7 @@ void TestIniDocument::readString_data() {
     // Comments and odd lines
     row("comment not a key", "[Einstellungen]\r\n;MaxZahl1=5\r\n", "Einstellungen", "MaxZahl1",
         false, "");
+    row("comment holds no key of its own name", "[S]\r\n;K=5\r\n", "S", ";K", false, "");
     row("indented comment not a key", "[S]\r\n \t; K=5\r\nK=6\r\n", "S", "K", true, "6");
     row("semicolon inside a key name", "[S]\r\nK;x=5\r\n", "S", "K;x", true, "5");
     row("comment after header", "[Einstellungen] ; Rechenfest\r\nMaxZahl1=5\r\n", "Einstellungen",

@@ -4,11 +4,13 @@
 #include "drill/number_text.h"
 #include "settings/ini_document.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,8 +58,8 @@ std::vector<ModelLine> splitLines(std::string_view text) {
             break;
         }
         const std::size_t endLength = (lf > 0 && text[lf - 1] == '\r') ? 2 : 1;
-        lines.push_back({text.substr(0, lf + 1 - endLength), text.substr(lf + 1 - endLength,
-                                                                          endLength)});
+        lines.push_back(
+            {text.substr(0, lf + 1 - endLength), text.substr(lf + 1 - endLength, endLength)});
         text.remove_prefix(lf + 1);
     }
     return lines;
@@ -146,11 +148,6 @@ bool keyCanBeHeld(std::string_view name) {
            (name.empty() || (name[0] != ';' && name[0] != '['));
 }
 
-struct Write {
-    std::string key;
-    std::string value; // as stored: line breaks already removed
-};
-
 std::string withoutLineBreaks(std::string_view value) {
     std::string kept;
     for (const char c : value) {
@@ -161,11 +158,12 @@ std::string withoutLineBreaks(std::string_view value) {
     return kept;
 }
 
-// `before` and `after` differ by the writes of distinct keys into `section`, in this order. Every
-// line of `after` is either a line of `before` (the last one may have gained a line end), one of
-// them with only its value replaced, or a line the writes added at the one place they belong.
-void checkOnlyWrittenLinesChanged(std::string_view before, std::string_view after,
-                                  std::string_view section, const std::vector<Write>& writes) {
+// `after` is `before` with `key` in `section` set to `stored`. Every line of `after` is a line of
+// `before` (the last one may have gained a line end), that line with only its value replaced, or
+// one of the lines the write added at the one place they belong.
+void checkOnlyWrittenLineChanged(std::string_view before, std::string_view after,
+                                 std::string_view section, std::string_view key,
+                                 std::string_view stored) {
     const auto in = splitLines(before);
     const auto out = splitLines(after);
     const std::size_t firstLf = before.find('\n');
@@ -174,47 +172,30 @@ void checkOnlyWrittenLinesChanged(std::string_view before, std::string_view afte
             ? "\n"
             : "\r\n";
 
-    std::vector<bool> addedOut(out.size(), false);
-    std::vector<std::optional<std::size_t>> replacedIn(in.size());
-    std::vector<std::size_t> addedKeys;
-    const bool sectionExisted = find(in, section, "").header.has_value();
-    std::optional<std::size_t> headerOut;
-    for (std::size_t w = 0; w < writes.size(); ++w) {
-        const Found old = find(in, section, writes[w].key);
-        const Found now = find(out, section, writes[w].key);
-        require(now.header.has_value() && now.entry.has_value());
-        require(!headerOut || *headerOut == *now.header);
-        headerOut = now.header;
-        if (old.entry) {
-            replacedIn[*old.entry] = w;
-        } else {
-            require(out[*now.entry].content == writes[w].key + "=" + writes[w].value);
-            require(out[*now.entry].end == style);
-            addedOut[*now.entry] = true;
-            addedKeys.push_back(*now.entry);
-        }
-    }
-    if (!sectionExisted && headerOut) {
-        require(out[*headerOut].content == "[" + std::string(section) + "]");
-        require(out[*headerOut].end == style);
-        addedOut[*headerOut] = true;
-    }
+    const Found old = find(in, section, key);
+    const Found now = find(out, section, key);
+    require(now.header.has_value() && now.entry.has_value());
 
-    // Lines the writes added form one block in write order.
-    for (std::size_t i = 1; i < addedKeys.size(); ++i) {
-        require(addedKeys[i] == addedKeys[i - 1] + 1);
+    std::vector<bool> addedOut(out.size(), false);
+    if (!old.entry) {
+        require(out[*now.entry].content == std::string(key) + "=" + std::string(stored));
+        require(out[*now.entry].end == style);
+        addedOut[*now.entry] = true;
     }
-    if (!sectionExisted && headerOut) {
-        require(*headerOut + 1 + addedKeys.size() == out.size());
-        require(addedKeys.empty() || addedKeys.front() == *headerOut + 1);
-    } else if (!addedKeys.empty()) {
-        const std::size_t blockBegin = addedKeys.front();
-        const std::size_t blockEnd = addedKeys.back() + 1;
-        require(blockBegin > *headerOut);
-        require(blockBegin - 1 == *headerOut || !trimmed(out[blockBegin - 1].content).empty());
-        for (std::size_t i = blockEnd; i < out.size() && !headerName(out[i].content); ++i) {
-            require(trimmed(out[i].content).empty());
+    if (old.header) {
+        if (!old.entry) {
+            // Right after the section's last non-blank line, ahead of blank separator lines.
+            const std::size_t added = *now.entry;
+            require(added - 1 == *now.header || !trimmed(out[added - 1].content).empty());
+            for (std::size_t i = added + 1; i < out.size() && !headerName(out[i].content); ++i) {
+                require(trimmed(out[i].content).empty());
+            }
         }
+    } else {
+        require(out[*now.header].content == "[" + std::string(section) + "]");
+        require(out[*now.header].end == style);
+        require(*now.header + 2 == out.size() && *now.entry + 1 == out.size());
+        addedOut[*now.header] = true;
     }
 
     std::size_t o = 0;
@@ -225,12 +206,11 @@ void checkOnlyWrittenLinesChanged(std::string_view before, std::string_view afte
         require(o < out.size());
         const ModelLine& was = in[i];
         const ModelLine& is = out[o];
-        if (replacedIn[i]) {
-            const Write& write = writes[*replacedIn[i]];
-            const ModelEntry old = *entryOf(was.content);
-            std::string expected(was.content.substr(0, old.valueOffset));
-            expected += write.value;
-            expected += was.content.substr(old.valueOffset + old.rawValue.size());
+        if (old.entry == i) {
+            require(o == *now.entry);
+            std::string expected(was.content.substr(0, old.value.valueOffset));
+            expected += stored;
+            expected += was.content.substr(old.value.valueOffset + old.value.rawValue.size());
             require(is.content == expected);
         } else {
             require(is.content == was.content);
@@ -238,7 +218,8 @@ void checkOnlyWrittenLinesChanged(std::string_view before, std::string_view afte
         if (!was.end.empty() || o + 1 == out.size()) {
             require(is.end == was.end);
         } else {
-            // Only a last line without a line end gets one, and only when lines follow it.
+            // Only a last line without a line end gets one, and only when lines follow it; a lone
+            // CR ending it stays its content.
             require(i + 1 == in.size());
             const bool endsInCr = !was.content.empty() && was.content.back() == '\r';
             require(is.end == (endsInCr ? std::string_view("\r\n") : style));
@@ -280,6 +261,11 @@ void checkProgramKeys(std::string_view file, const std::uint8_t* data, std::size
     const bool third = (flags & 1) != 0;
     const bool fourth = (flags & 2) != 0;
 
+    const std::pair<const char*, std::string> writes[] = {
+        {"MaxZahl1", rechenfest::decimalText(first)},
+        {"MaxZahl2", rechenfest::decimalText(second)},
+        {"Mutilplikation", third ? "1" : "0"},
+        {"Addition", fourth ? "1" : "0"}};
     const auto writeAll = [&] {
         document.writeInteger(kSection, "MaxZahl1", first);
         document.writeInteger(kSection, "MaxZahl2", second);
@@ -294,32 +280,69 @@ void checkProgramKeys(std::string_view file, const std::uint8_t* data, std::size
     require(document.readBool(kSection, "Mutilplikation", !third) == third);
     require(document.readBool(kSection, "Addition", !fourth) == fourth);
 
-    checkOnlyWrittenLinesChanged(file, written, kSection,
-                                 {{"MaxZahl1", rechenfest::decimalText(first)},
-                                  {"MaxZahl2", rechenfest::decimalText(second)},
-                                  {"Mutilplikation", third ? "1" : "0"},
-                                  {"Addition", fourth ? "1" : "0"}});
+    // Each write is checked against the file just before it, since a lone CR ending the last line
+    // makes the added line end depend on whether that line's value was replaced first.
+    std::string current(file);
+    for (const auto& [key, value] : writes) {
+        IniDocument single{current};
+        single.writeString(kSection, key, value);
+        checkOnlyWrittenLineChanged(current, single.bytes(), kSection, key, value);
+        current = single.bytes();
+    }
+    require(current == written);
 
     writeAll();
     require(document.bytes() == written);
 }
 
-// Names and value come from the input too, so odd names reach the writer.
+std::string upper(std::string_view name) {
+    std::string result(name);
+    for (char& c : result) {
+        c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    return result;
+}
+
+// Names and value come from the input too, so odd names reach the writer: either taken from one
+// of the file's own lines, so existing entries (and comments) are hit often, or raw input bytes.
 void checkArbitraryEntry(std::string_view file, const std::uint8_t* data, std::size_t size) {
     const std::uint8_t shape = size > 9 ? data[size - 10] : 0;
-    const std::string_view tail(reinterpret_cast<const char*>(data), size);
-    std::size_t cut = 0;
-    const auto take = [&](std::size_t length) {
-        const std::string_view part = tail.substr(std::min(cut, tail.size()), length);
-        cut += length;
-        return part;
-    };
-    const std::string_view section = (shape & 0x80) ? std::string_view("Einstellungen")
-                                                    : take(shape & 0x7);
-    const std::string_view key = take((shape >> 3) & 0x7);
-    const std::string_view value = take(shape & 0x0f);
+    const std::uint8_t pick = size > 10 ? data[size - 11] : 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view value = bytes.substr(size - std::min<std::size_t>(size, shape & 0x0f));
+
+    std::string section = "Einstellungen";
+    std::string key;
+    const auto lines = splitLines(file);
+    if ((shape & 0x80) && !lines.empty()) {
+        const std::size_t chosen = pick % lines.size();
+        const std::string_view content = lines[chosen].content;
+        key = trimmed(content.substr(0, content.find('=')));
+        for (std::size_t i = chosen + 1; i-- > 0;) {
+            if (const auto name = headerName(lines[i].content); name && i != chosen) {
+                section = *name;
+                break;
+            }
+        }
+        if (shape & 0x40) {
+            section = upper(section);
+            key = upper(key);
+        }
+    } else {
+        std::size_t cut = 0;
+        const auto take = [&](std::size_t length) {
+            const std::string_view part = bytes.substr(std::min(cut, size), length);
+            cut += length;
+            return std::string(part);
+        };
+        if (!(shape & 0x40)) {
+            section = take(pick & 0x7);
+        }
+        key = take((pick >> 3) & 0x7);
+    }
 
     IniDocument document{std::string(file)};
+    require(document.readString(section, key) == modelRead(file, section, key));
     document.writeString(section, key, value);
     if (!sectionCanBeHeld(section) || !keyCanBeHeld(key)) {
         require(document.bytes() == file);
@@ -333,7 +356,7 @@ void checkArbitraryEntry(std::string_view file, const std::uint8_t* data, std::s
     }
     require(document.readString(section, key) == std::string(readable));
     require(modelRead(document.bytes(), section, key) == std::string(readable));
-    checkOnlyWrittenLinesChanged(file, document.bytes(), section, {{std::string(key), stored}});
+    checkOnlyWrittenLineChanged(file, document.bytes(), section, key, stored);
 }
 
 } // namespace
