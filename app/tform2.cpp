@@ -83,13 +83,15 @@ void TForm2::fitToScreen() {
     constexpr int frameAllowance = 40;
     const int available = s->availableGeometry().height() - frameAllowance;
     if (available < height()) {
-        resize(width(), std::max(available, minimumSizeHint().height()));
+        // Below an empty answer row the rows would overlap; the screen is then too small anyway.
+        const int emptyAnswerRow = height() - Panel1->height();
+        resize(width(), std::max(available, emptyAnswerRow));
     }
 }
 
 bool TForm2::focusNextPrevChild(bool next) {
-    const std::array<QWidget*, 6> order{Button1, TrackBar1, TrackBar2, RadioButton1, RadioButton2,
-                                        Edit1};
+    const std::array<QWidget*, 6> order{Button1,      TrackBar1,    TrackBar2,
+                                        RadioButton1, RadioButton2, Edit1};
     const auto count = static_cast<int>(order.size());
     int at = -1;
     for (int i = 0; i < count; ++i) {

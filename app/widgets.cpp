@@ -93,6 +93,18 @@ AnswerEdit::AnswerEdit(QWidget* parent) : QLineEdit(parent) {
     setFocusPolicy(Qt::TabFocus);
 }
 
+void AnswerEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // Qt reads the direction of the text from its content (digits: left to right, drawn at
+        // the right end); only the keyboard's direction keys set it for the field itself.
+        QKeyEvent direction(QEvent::KeyPress,
+                            isRightToLeft() ? Qt::Key_Direction_R : Qt::Key_Direction_L,
+                            Qt::NoModifier);
+        QLineEdit::keyPressEvent(&direction);
+    }
+}
+
 void AnswerEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // Qt selects on Tab only; the first keystroke of an attempt must replace any old answer.
@@ -117,8 +129,7 @@ template <class F> void TrackBar::asUser(F&& f) {
 
 void TrackBar::keyPressEvent(QKeyEvent* event) {
     // Up lowers and Down raises the value, the other way round from Qt's horizontal slider.
-    if (event->modifiers() == Qt::NoModifier &&
-        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         asUser([&] {
             triggerAction(event->key() == Qt::Key_Up ? SliderSingleStepSub : SliderSingleStepAdd);
         });
@@ -131,12 +142,13 @@ void TrackBar::keyPressEvent(QKeyEvent* event) {
 int TrackBar::valueAt(const QPoint& pos) const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option,
-                                                 QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
-                                                 QStyle::SC_SliderHandle, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    // Measured from the thumb's centre as Qt does for a drag, so a click and a drag agree.
     const int span = groove.width() - handle.width();
-    const int x = pos.x() - groove.x() - handle.width() / 2;
+    const int x = pos.x() - groove.x() - (handle.center().x() - handle.x());
     return QStyle::sliderValueFromPosition(minimum(), maximum(), x, span, option.upsideDown);
 }
 
@@ -178,6 +190,8 @@ void TrackBar::wheelEvent(QWheelEvent* event) {
 }
 
 RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
+    // A click focuses the button on every platform, not only where the style says so.
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::toggled, this, &RadioButton::Change);
     connect(this, &QAbstractButton::clicked, this, [this] {
         // A click on the checked button changes no state, so it was not announced yet.
@@ -202,6 +216,12 @@ void RadioButton::setIsChecked(bool checked) {
     setAutoExclusive(true);
 }
 
+bool RadioButton::hitButton(const QPoint& pos) const {
+    // The whole button answers a click; otherwise the space beside its text would count as the
+    // group box's free area.
+    return rect().contains(pos);
+}
+
 void RadioButton::nextCheckState() {
     clickSent_ = true;
     emit Click();
@@ -210,8 +230,7 @@ void RadioButton::nextCheckState() {
 
 void RadioButton::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    if (event->modifiers() == Qt::NoModifier &&
-        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
         // Return and Space act as a click on an unchecked button and do nothing on a checked one.
         if (!isChecked() && !event->isAutoRepeat()) {
             click();
@@ -225,6 +244,10 @@ void RadioButton::keyPressEvent(QKeyEvent* event) {
 void GroupBox::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     QGroupBox::mousePressEvent(event);
+    if (pressed_) {
+        // Qt leaves a press on a box without a check box to its parent; here the box takes it.
+        event->accept();
+    }
 }
 
 void GroupBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -233,6 +256,7 @@ void GroupBox::mouseReleaseEvent(QMouseEvent* event) {
                        rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click) {
+        event->accept();
         emit Click();
     }
 }

@@ -13,82 +13,83 @@
 // A framed panel drawn with the desktop style's fill and one-pixel border.
 class Panel : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     static constexpr QRgb fill = 0xFFF0F0F0;
     static constexpr QRgb border = 0xFF979797;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 };
 
 // The problem area: a solid fill that is the drill's feedback, with a one-pixel black border.
 class FillRect : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     static constexpr QRgb defaultFill = 0xFFE0E0E0;
     QRgb fillColor() const { return fill_; }
     void setFillColor(QRgb color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     QRgb fill_ = defaultFill;
 };
 
 // A label that wraps at word boundaries and ends what still does not fit with an ellipsis.
 class TrimmedLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     using QLabel::QLabel;
     // The lines as drawn for the current size: wrapped, the last one cut with "…" if needed.
     QStringList visibleLines() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 };
 
 // A push button whose text stays on one line and is cut with "…" when the button is too narrow.
 class TrimmedButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     using QPushButton::QPushButton;
     QString visibleText() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 };
 
 // The answer field: reached by Tab or by code only, and selecting all it holds on every focus.
 class AnswerEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit AnswerEdit(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };
 
 // A slider that tells user changes apart from code changes, steps down with Up and jumps to a
 // clicked point on the track when the button is released.
 class TrackBar : public QSlider {
     Q_OBJECT
-public:
+  public:
     explicit TrackBar(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void userValueChanged(int value);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
-private:
+  private:
     template <class F> void asUser(F&& f);
     int valueAt(const QPoint& pos) const;
     bool userInput_ = false;
@@ -99,36 +100,37 @@ private:
 // unchecked by code like any other.
 class RadioButton : public QRadioButton {
     Q_OBJECT
-public:
+  public:
     explicit RadioButton(QWidget* parent = nullptr);
     // Same value: nothing. Unchecking checks no other button.
     void setIsChecked(bool checked);
 
-signals:
+  signals:
     void Click();
     void Change();
 
-protected:
+  protected:
+    bool hitButton(const QPoint& pos) const override;
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     bool clickSent_ = false;
 };
 
 // A group box that reports clicks on its free area, where no button lies.
 class GroupBox : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     using QGroupBox::QGroupBox;
 
-signals:
+  signals:
     void Click();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool pressed_ = false;
 };

@@ -13,7 +13,6 @@ namespace {
 constexpr int wrongPause = 1000;
 constexpr int rightPause = 100;
 
-
 } // namespace
 
 void TForm2::Neuerechnung() {
@@ -69,7 +68,8 @@ void TForm2::judgeRightProduct() {
 void TForm2::judgeWrongSum(std::int32_t result) {
     Rectangle1->setFillColor(fillRed);
     {
-        // The solution written into the field is shown, not judged.
+        // The solution written into the field is shown, not judged. Only the field's outward
+        // signals are held back: it still redraws, and its undo history resets as on any write.
         const QSignalBlocker unjudged(Edit1);
         Edit1->setText(decimalString(result));
     }

@@ -10,12 +10,14 @@ class QMediaPlayer;
 // that it costs the window's start-up nothing; every failure is dropped silently.
 class RewardPlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     // Loads the file afresh, stopping a sound still playing, and plays it from its beginning.
     void play(const QString& fileName);
 
-private:
+  private:
+    void startBackend();
+
     QMediaPlayer* player_ = nullptr;
     QAudioOutput* output_ = nullptr;
 };

@@ -28,10 +28,16 @@ std::optional<std::string> readBytes(const QString& path) {
     return bytes.toStdString();
 }
 
+// Root may write anything, so the permission bits alone tell whether someone meant it read-only.
+bool markedReadOnly(const QFileInfo& info) {
+    return !(info.permissions() &
+             (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
 } // namespace
 
 void TForm2::FormShow() {
-    // A folder or a dangling link of that name counts as no file.
+    // A folder, a device or a dangling link of that name counts as no file.
     if (!QFileInfo(IniDateiName).isFile()) {
         return;
     }
@@ -50,7 +56,12 @@ void TForm2::FormShow() {
 
 bool TForm2::saveSettings() {
     std::string old;
-    if (QFileInfo::exists(IniDateiName)) {
+    const QFileInfo existing(IniDateiName);
+    if (existing.exists()) {
+        // Only a plain file is ours to replace; reading a pipe of that name would never return.
+        if (!existing.isFile() || markedReadOnly(existing)) {
+            return false;
+        }
         // A file that exists but cannot be read is not overwritten: its other lines would be lost.
         const auto bytes = readBytes(IniDateiName);
         if (!bytes) {
@@ -64,6 +75,7 @@ bool TForm2::saveSettings() {
     ini.writeBool(section, "Mutilplikation", RadioButton2->isChecked());
     ini.writeBool(section, "Addition", RadioButton1->isChecked());
     // Written beside the old file and renamed over it: a failed save leaves the old file whole.
+    // A link is followed, so the learner's link stays and its target gets the new content.
     QSaveFile file(IniDateiName);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
