@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Start-up of the built program under a private Xvfb: the time from starting the executable to its
+# window being mapped, and the process's peak resident memory (VmHWM) once the window is up.
+# Prints every run and the medians. Not part of the tests: the figures depend on the machine.
+#
+# Usage: bench/startup.sh [path/to/rechenfest] [runs]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+exe=${1:-$here/build/rechenfest}
+runs=${2:-9}
+title="Trainiere das Rechenfest"
+
+for tool in Xvfb xwininfo; do
+  command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+[ -x "$exe" ] || { echo "startup.sh: no executable at $exe" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A copy of its own, so that nothing it writes lands beside the build.
+mkdir -p "$work/app" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$exe" "$work/app/rechenfest"
+[ -f "$(dirname "$exe")/yippee.mp3" ] && cp "$(dirname "$exe")/yippee.mp3" "$work/app/"
+
+# -noreset: without it the server resets whenever a run ends and refuses the next one meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+mapped() {
+  xwininfo -display "$display" -name "$title" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+millis=()
+peaks=()
+for run in $(seq "$runs"); do
+  start=$(date +%s%N)
+  DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime \
+    "$work/app/rechenfest" >"$work/output" 2>&1 &
+  app_pid=$!
+  until mapped; do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      echo "startup.sh: the program ended before its window showed:" >&2
+      cat "$work/output" >&2
+      exit 1
+    fi
+  done
+  end=$(date +%s%N)
+  sleep 1 # whatever it does right after showing counts too
+  peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$app_pid/status")
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  while mapped; do sleep 0.01; done
+
+  ms=$(( (end - start) / 1000000 ))
+  millis+=("$ms")
+  peaks+=("$peak")
+  printf 'run %2d: window mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+peak_median=$(median "${peaks[@]}")
+printf 'median of %d runs: window mapped after %d ms, peak memory %d KiB (%s MiB)\n' \
+  "$runs" "$(median "${millis[@]}")" "$peak_median" "$(awk -v k="$peak_median" 'BEGIN {printf "%.1f", k / 1024}')"

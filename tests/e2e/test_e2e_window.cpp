@@ -1,0 +1,82 @@
+// The built program on a real X server: it opens its window, closes on the window manager's
+// request with exit code 0 and keeps its settings beside itself.
+#include "x11_session.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString title = "Trainiere das Rechenfest";
+
+} // namespace
+
+class TestE2eWindow : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void opensAndClosesInAFolderWithABlankAndAnUmlaut();
+    void fitsALaptopScreen();
+};
+
+void TestE2eWindow::init() {
+    if (!X11Session::serverInstalled()) {
+        QSKIP("Xvfb is not installed");
+    }
+}
+
+void TestE2eWindow::opensAndClosesInAFolderWithABlankAndAnUmlaut() {
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("Rechen fest Übung");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+    QCOMPARE(session.clientSize(window), QSize(601, 883));
+
+    session.requestClose(window);
+    const std::optional<int> code = session.waitForExit();
+    QVERIFY2(code, qPrintable(session.error()));
+    QCOMPARE(*code, 0);
+
+    QFile ini(folder + "/Rechenfest.ini");
+    QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
+    QCOMPARE(ini.readAll(), QByteArray("[Einstellungen]\r\nMaxZahl1=10\r\nMaxZahl2=10\r\n"
+                                       "Mutilplikation=1\r\nAddition=0\r\n"));
+    QVERIFY(!QFile::exists(session.workingDirectory() + "/Rechenfest.ini"));
+}
+
+void TestE2eWindow::fitsALaptopScreen() {
+    const QSize screen(1366, 768);
+    X11Session session;
+    QVERIFY2(session.startServer(screen), qPrintable(session.error()));
+    const QString folder = session.installApp("Rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+    const QRect onScreen = session.geometryOnScreen(window);
+    QCOMPARE(onScreen.width(), 601);
+    QVERIFY2(onScreen.height() < 883, qPrintable(QString::number(onScreen.height())));
+    QVERIFY2(QRect(QPoint(0, 0), screen).contains(onScreen),
+             qPrintable(QString("%1,%2 %3x%4")
+                            .arg(onScreen.x())
+                            .arg(onScreen.y())
+                            .arg(onScreen.width())
+                            .arg(onScreen.height())));
+    // The last slider row is drawn at the window's bottom: its panel's lower border is there.
+    QTRY_COMPARE_WITH_TIMEOUT(session.pixel(window, {300, onScreen.height() - 1}), QRgb(0xFF979797),
+                              30000);
+
+    session.requestClose(window);
+    const std::optional<int> code = session.waitForExit();
+    QVERIFY2(code, qPrintable(session.error()));
+    QCOMPARE(*code, 0);
+}
+
+QTEST_GUILESS_MAIN(TestE2eWindow)
+#include "test_e2e_window.moc"

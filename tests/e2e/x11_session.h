@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <optional>
+
+struct _XDisplay;
+
+// The built program run as a learner runs it: from a folder of its own, on a private X server
+// (Xvfb) without a window manager, seen only through the X protocol.
+class X11Session {
+  public:
+    using Window = unsigned long; // an X window id
+    using Timeout = std::chrono::milliseconds;
+
+    X11Session();
+    ~X11Session(); // ends the program and the server if they still run
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    static bool serverInstalled();
+
+    // Starts Xvfb with one screen of this size on the first display no one uses.
+    bool startServer(QSize screen, Timeout timeout = Timeout(30000));
+    // A new folder of that name in the session's temporary folder, holding the program and its
+    // sound; empty on failure.
+    QString installApp(const QString& folderName);
+    // Starts the program installed in folder; its working directory is another folder, so that
+    // whatever it finds or writes it finds and writes beside itself.
+    bool startApp(const QString& folder);
+    QString workingDirectory() const;
+
+    // The program's mapped top-level window of that title (_NET_WM_NAME or WM_NAME); 0 if none
+    // shows up in time or the program ends first.
+    Window waitForWindow(const QString& title, Timeout timeout = Timeout(60000));
+    QSize clientSize(Window window) const;
+    QRect geometryOnScreen(Window window) const;
+    QRgb pixel(Window window, QPoint at) const;
+
+    // What a window manager's close button sends: WM_PROTOCOLS / WM_DELETE_WINDOW.
+    void requestClose(Window window);
+    // The program's exit code once it has ended normally; nothing if it crashed or runs still.
+    std::optional<int> waitForExit(Timeout timeout = Timeout(60000));
+
+    // What went wrong last, with what the program and the server wrote.
+    QString error();
+
+  private:
+    bool fail(const QString& what);
+
+    QTemporaryDir dir_;
+    QProcess server_;
+    QProcess app_;
+    _XDisplay* display_ = nullptr;
+    QString displayName_;
+    QString error_;
+    QString appOutput_;
+    QString serverOutput_;
+};
