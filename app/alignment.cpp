@@ -58,7 +58,8 @@ std::vector<std::size_t> passOrder(Align kind, const std::vector<AlignedChild>& 
             return 0;
         }
     };
-    // Among equal edges the later-stored child goes first for the kinds that hang from the far edge.
+    // Among equal edges the later-stored child goes first for the kinds that hang from the far
+    // edge.
     const bool laterFirst = kind == Align::Bottom || kind == Align::MostBottom ||
                             kind == Align::Right || kind == Align::MostRight;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -42,8 +42,8 @@ struct Margins {
 
 struct AlignedChild {
     Align align = Align::None;
-    Box bounds;           // current bounds: its position orders siblings, its size is kept
-    Margins margins;      // room kept free around the control inside its slot
+    Box bounds;               // current bounds: its position orders siblings, its size is kept
+    Margins margins;          // room kept free around the control inside its slot
     bool fixedHeight = false; // the style fixes its height (a slider)
 };
 

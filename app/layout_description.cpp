@@ -30,7 +30,7 @@ QList<QWidget*> alignedChildren(const QWidget* parent) {
 }
 
 class AlignOnResize : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize) {

@@ -7,6 +7,8 @@
 #include <QStyleOptionSlider>
 #include <QTextLayout>
 
+#include <limits>
+
 void Panel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(fill));
@@ -91,6 +93,8 @@ AnswerEdit::AnswerEdit(QWidget* parent) : QLineEdit(parent) {
     // The mouse never reaches the field: it is entered by Tab or when an attempt starts.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::TabFocus);
+    // Anything may be typed or pasted, however long; Qt would cut it at 32767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 void AnswerEdit::changeEvent(QEvent* event) {

@@ -29,7 +29,8 @@ void TForm2::Edit1ChangeTracking() {
         return;
     }
     // Anything that is not a number is left in the field unjudged until it is mended.
-    const auto answer = rechenfest::textToInt(text.toStdU16String());
+    const auto answer = rechenfest::textToInt(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
     if (!answer) {
         return;
     }

@@ -18,6 +18,7 @@ class TestE2eWindow : public QObject {
     void init();
     void opensAndClosesInAFolderWithABlankAndAnUmlaut();
     void fitsALaptopScreen();
+    void keepsWhatWasTyped();
 };
 
 void TestE2eWindow::init() {
@@ -76,6 +77,32 @@ void TestE2eWindow::fitsALaptopScreen() {
     const std::optional<int> code = session.waitForExit();
     QVERIFY2(code, qPrintable(session.error()));
     QCOMPARE(*code, 0);
+}
+
+void TestE2eWindow::keepsWhatWasTyped() {
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("Rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+
+    // No control has the focus at first: Tab reaches the start button, then the two sliders and
+    // the "Addition" button; End and Home move the sliders, Space picks addition.
+    QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "End", "Tab", "Home", "Tab", "space"}),
+             qPrintable(session.error()));
+    // The answer field is next: 1 + 1 typed as a right answer must not disturb anything.
+    QVERIFY2(session.typeKeys(window, {"Tab", "2"}), qPrintable(session.error()));
+
+    session.requestClose(window);
+    const std::optional<int> code = session.waitForExit();
+    QVERIFY2(code, qPrintable(session.error()));
+    QCOMPARE(*code, 0);
+    QFile ini(folder + "/Rechenfest.ini");
+    QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
+    QCOMPARE(ini.readAll(), QByteArray("[Einstellungen]\r\nMaxZahl1=20\r\nMaxZahl2=1\r\n"
+                                       "Mutilplikation=0\r\nAddition=1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestE2eWindow)

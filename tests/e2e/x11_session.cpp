@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -223,6 +224,30 @@ QRgb X11Session::pixel(Window window, QPoint at) const {
     const unsigned long value = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return QRgb(0xFF000000u | (value & 0xFFFFFFu));
+}
+
+bool X11Session::typeKeys(Window window, const QStringList& keys) {
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!display_ || !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        return fail("the X server has no XTest extension");
+    }
+    // Without a window manager nobody hands the focus over: take it as one would.
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    for (const QString& key : keys) {
+        const KeySym sym = XStringToKeysym(key.toLatin1().constData());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+        if (!code) {
+            return fail("no key for " + key);
+        }
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+    }
+    return true;
 }
 
 void X11Session::requestClose(Window window) {

@@ -43,6 +43,10 @@ class X11Session {
     QRect geometryOnScreen(Window window) const;
     QRgb pixel(Window window, QPoint at) const;
 
+    // Gives the window the keyboard focus, as a click on its title would, and presses the keys
+    // (X keysym names such as "Tab", "End", "space", "2") one after the other, as a learner types.
+    bool typeKeys(Window window, const QStringList& keys);
+
     // What a window manager's close button sends: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void requestClose(Window window);
     // The program's exit code once it has ended normally; nothing if it crashed or runs still.
