@@ -1,5 +1,6 @@
 #include "app/tform2.h"
 
+#include "app/accessibility.h"
 #include "app/layout_description.h"
 #include "app/slider_link.h"
 #include "app/widgets.h"
@@ -16,6 +17,7 @@
 #include <array>
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+    installAccessibility();
     setupUi(this);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor::fromRgba(Panel::fill));
@@ -122,9 +124,9 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
+    // The attempt under way is dropped with the window, also while a save error is shown.
+    Timer1->stop();
     CloseAction action = CloseAction::Hide;
     FormClose(action);
-    // The attempt under way is dropped with the window.
-    Timer1->stop();
     event->accept();
 }

@@ -1,0 +1,66 @@
+#include "app/accessibility.h"
+
+#include "app/widgets.h"
+
+#include <QAccessibleWidget>
+
+namespace {
+
+QString labelText(const QWidget* parent, const char* name) {
+    const auto* label = parent->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+    return label ? label->text() : QString();
+}
+
+// The problem area is read as the problem itself, in words.
+class ProblemAccessible : public QAccessibleWidget {
+  public:
+    explicit ProblemAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name) {
+            return QAccessibleWidget::text(t);
+        }
+        const QString sign = labelText(widget(), "mal") == "+" ? "plus" : "mal";
+        return QString("%1 %2 %3")
+            .arg(labelText(widget(), "multi1"), sign, labelText(widget(), "multi2"));
+    }
+};
+
+// A result label is read as its meaning followed by the value it shows right now.
+class ResultAccessible : public QAccessibleWidget {
+  public:
+    explicit ResultAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* label = static_cast<const QLabel*>(widget());
+        if (t != QAccessible::Name) {
+            return QAccessibleWidget::text(t);
+        }
+        if (label->accessibleName().isEmpty()) {
+            return label->text();
+        }
+        return label->accessibleName() + ": " + label->text();
+    }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w) {
+        return nullptr;
+    }
+    if (className == QLatin1String("FillRect")) {
+        return new ProblemAccessible(w);
+    }
+    if (className == QLatin1String("TrimmedLabel")) {
+        return new ResultAccessible(w);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
