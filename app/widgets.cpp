@@ -9,11 +9,23 @@
 
 #include <limits>
 
+namespace {
+
+// A border one logical pixel wide that covers the outermost device pixels at any scale, where a
+// cosmetic pen would leave the last row and column to the fill.
+void drawBorder(QPainter& p, const QRect& r, QColor color) {
+    p.fillRect(r.x(), r.y(), r.width(), 1, color);
+    p.fillRect(r.x(), r.bottom(), r.width(), 1, color);
+    p.fillRect(r.x(), r.y(), 1, r.height(), color);
+    p.fillRect(r.right(), r.y(), 1, r.height(), color);
+}
+
+} // namespace
+
 void Panel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(fill));
-    p.setPen(QColor::fromRgba(border));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawBorder(p, rect(), QColor::fromRgba(border));
 }
 
 void FillRect::setFillColor(QRgb color) {
@@ -27,8 +39,7 @@ void FillRect::setFillColor(QRgb color) {
 void FillRect::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgba(fill_));
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawBorder(p, rect(), Qt::black);
 }
 
 QStringList TrimmedLabel::visibleLines() const {

@@ -41,8 +41,15 @@ QRect boundsInWindow(TForm2& form, const char* name) {
     return {w->mapTo(&form, QPoint(0, 0)), w->size()};
 }
 
+// The colour at a logical pixel, at any scale: the last device pixel it covers, so that the
+// right and bottom edges are hit too.
+QRgb pixel(const QImage& image, int x, int y) {
+    const qreal d = image.devicePixelRatio();
+    return image.pixel(int(x * d + d - 1), int(y * d + d - 1)) | 0xFF000000;
+}
+
 QRgb pixel(QWidget* w, int x, int y) {
-    return w->grab().toImage().pixel(x, y) | 0xFF000000;
+    return pixel(w->grab().toImage(), x, y);
 }
 
 } // namespace
@@ -66,6 +73,7 @@ class TestLayout : public QObject {
     void labelWrapsAtWordsAndEndsWithAnEllipsis_data();
     void labelWrapsAtWordsAndEndsWithAnEllipsis();
     void startButtonElidesOnOneLine();
+    void nothingIsCutOffAtOpeningSize();
 };
 
 void TestLayout::opensAtItsClientSize() {
@@ -293,17 +301,17 @@ void TestLayout::problemAreaFillAndBorder() {
     auto form = shownForm();
     QCOMPARE(form->Rectangle1->fillColor(), QRgb(0xFFE0E0E0));
     const QImage image = form->Rectangle1->grab().toImage();
-    const int w = image.width();
-    const int h = image.height();
-    QCOMPARE(image.pixel(5, h / 2) | 0xFF000000, QRgb(0xFFE0E0E0)); // left of the first operand
-    QCOMPARE(image.pixel(w / 2, 2) | 0xFF000000, QRgb(0xFFE0E0E0));
+    const int w = form->Rectangle1->width();
+    const int h = form->Rectangle1->height();
+    QCOMPARE(pixel(image, 5, h / 2), QRgb(0xFFE0E0E0)); // left of the first operand
+    QCOMPARE(pixel(image, w / 2, 2), QRgb(0xFFE0E0E0));
     for (const QPoint p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0),
                            QPoint(w / 2, h - 1), QPoint(0, 0), QPoint(w - 1, h - 1)}) {
-        QCOMPARE(image.pixel(p) | 0xFF000000, QRgb(0xFF000000));
+        QCOMPARE(pixel(image, p.x(), p.y()), QRgb(0xFF000000));
     }
     // One pixel wide: the next one in is the fill again.
-    QCOMPARE(image.pixel(1, 2) | 0xFF000000, QRgb(0xFFE0E0E0));
-    QCOMPARE(image.pixel(w - 2, h - 2) | 0xFF000000, QRgb(0xFFE0E0E0));
+    QCOMPARE(pixel(image, 1, 2), QRgb(0xFFE0E0E0));
+    QCOMPARE(pixel(image, w - 2, h - 2), QRgb(0xFFE0E0E0));
 
     form->Rectangle1->setFillColor(0xFF00FF00);
     QCOMPARE(pixel(form->Rectangle1, 5, h / 2), QRgb(0xFF00FF00));
@@ -412,6 +420,27 @@ void TestLayout::startButtonElidesOnOneLine() {
     QVERIFY(button->text().startsWith(shown.chopped(1)));
     QVERIFY(!shown.contains('\n'));
     QVERIFY(button->fontMetrics().horizontalAdvance(shown) < button->width());
+}
+
+void TestLayout::nothingIsCutOffAtOpeningSize() {
+    auto form = shownForm();
+    for (auto* label : form->findChildren<TrimmedLabel*>()) {
+        for (const QString& line : label->visibleLines()) {
+            QVERIFY2(!line.contains(QChar(0x2026)), qPrintable(label->objectName() + ": " + line));
+        }
+    }
+    QCOMPARE(form->Button1->visibleText(), form->Button1->text());
+    // The longest texts the drill writes fit as well.
+    form->top->setText("Bester:  100");
+    form->richtig->setText("Richtig: 100");
+    form->durch->setText("Durchschnitt 100 bei 100 Versuchen");
+    form->Label1->setText("Lösung: 200");
+    form->Button1->setText("JETZT WIRD GERECHNET!");
+    for (TrimmedLabel* label : {form->top, form->richtig, form->durch, form->Label1}) {
+        QVERIFY2(!label->visibleLines().join(' ').contains(QChar(0x2026)),
+                 qPrintable(label->objectName()));
+    }
+    QCOMPARE(form->Button1->visibleText(), form->Button1->text());
 }
 
 QTEST_MAIN(TestLayout)
