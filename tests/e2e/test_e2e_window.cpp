@@ -2,7 +2,9 @@
 // request with exit code 0 and keeps its settings beside itself.
 #include "x11_session.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -19,6 +21,7 @@ class TestE2eWindow : public QObject {
     void opensAndClosesInAFolderWithABlankAndAnUmlaut();
     void fitsALaptopScreen();
     void keepsWhatWasTyped();
+    void startedThroughALinkKeepsItsFilesInItsOwnFolder();
 };
 
 void TestE2eWindow::init() {
@@ -103,6 +106,24 @@ void TestE2eWindow::keepsWhatWasTyped() {
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
     QCOMPARE(ini.readAll(), QByteArray("[Einstellungen]\r\nMaxZahl1=20\r\nMaxZahl2=1\r\n"
                                        "Mutilplikation=0\r\nAddition=1\r\n"));
+}
+
+void TestE2eWindow::startedThroughALinkKeepsItsFilesInItsOwnFolder() {
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("lib rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    const QString bin = QFileInfo(folder).absolutePath() + "/bin";
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY2(session.startApp(folder, bin + "/rechenfest"), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+    session.requestClose(window);
+    const std::optional<int> code = session.waitForExit();
+    QVERIFY2(code, qPrintable(session.error()));
+    QCOMPARE(*code, 0);
+    QVERIFY(QFile::exists(folder + "/Rechenfest.ini"));
+    QVERIFY(!QFile::exists(bin + "/Rechenfest.ini"));
 }
 
 QTEST_GUILESS_MAIN(TestE2eWindow)

@@ -149,7 +149,7 @@ QString X11Session::workingDirectory() const {
     return dir_.path() + "/elsewhere";
 }
 
-bool X11Session::startApp(const QString& folder) {
+bool X11Session::startApp(const QString& folder, const QString& link) {
     if (displayName_.isEmpty()) {
         return fail("no X server");
     }
@@ -166,7 +166,11 @@ bool X11Session::startApp(const QString& folder) {
     app_.setProcessEnvironment(env);
     app_.setWorkingDirectory(workingDirectory());
     app_.setProcessChannelMode(QProcess::MergedChannels);
-    app_.start(folder + "/" + QFileInfo(RECHENFEST_EXECUTABLE).fileName(), {});
+    const QString program = folder + "/" + QFileInfo(RECHENFEST_EXECUTABLE).fileName();
+    if (!link.isEmpty() && !QFile::link(program, link)) {
+        return fail("cannot make the link " + link);
+    }
+    app_.start(link.isEmpty() ? program : link, {});
     if (!app_.waitForStarted(30000)) {
         return fail("the program did not start: " + app_.errorString());
     }

@@ -33,7 +33,8 @@ class X11Session {
     QString installApp(const QString& folderName);
     // Starts the program installed in folder; its working directory is another folder, so that
     // whatever it finds or writes it finds and writes beside itself.
-    bool startApp(const QString& folder);
+    // A link given starts the program through it, as an installed bin/ link does.
+    bool startApp(const QString& folder, const QString& link = {});
     QString workingDirectory() const;
 
     // The program's mapped top-level window of that title (_NET_WM_NAME or WM_NAME); 0 if none
