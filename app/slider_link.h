@@ -9,6 +9,6 @@ class TrackBar;
 // code are not followed: the code that makes them writes the label itself.
 class SliderLink : public QObject {
     Q_OBJECT
-public:
+  public:
     SliderLink(TrackBar* control, QLabel* component, QObject* parent);
 };

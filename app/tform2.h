@@ -18,7 +18,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     Q_OBJECT
     friend struct TForm2Access; // tests read the private state
 
-public:
+  public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
@@ -52,12 +52,12 @@ public:
     SliderLink* LinkControlToPropertyText = nullptr;
     SliderLink* LinkControlToPropertyText2 = nullptr;
 
-protected:
+  protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void fitToScreen();
     void endAttempt();
     void setTimerEnabled(bool enabled);
