@@ -74,7 +74,7 @@ void TestE2eSettings::handWrittenFileKeepsEveryForeignByte() {
     session.requestClose(window);
     const std::optional<int> code = session.waitForExit();
     QVERIFY2(code, qPrintable(session.error()));
-    QCOMPARE(*code, 0);
+    QVERIFY2(*code == 0, qPrintable(session.error()));
 
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));

@@ -44,7 +44,7 @@ void TestE2eWindow::opensAndClosesInAFolderWithABlankAndAnUmlaut() {
     session.requestClose(window);
     const std::optional<int> code = session.waitForExit();
     QVERIFY2(code, qPrintable(session.error()));
-    QCOMPARE(*code, 0);
+    QVERIFY2(*code == 0, qPrintable(session.error()));
 
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
@@ -79,7 +79,7 @@ void TestE2eWindow::fitsALaptopScreen() {
     session.requestClose(window);
     const std::optional<int> code = session.waitForExit();
     QVERIFY2(code, qPrintable(session.error()));
-    QCOMPARE(*code, 0);
+    QVERIFY2(*code == 0, qPrintable(session.error()));
 }
 
 void TestE2eWindow::keepsWhatWasTyped() {
@@ -101,7 +101,7 @@ void TestE2eWindow::keepsWhatWasTyped() {
     session.requestClose(window);
     const std::optional<int> code = session.waitForExit();
     QVERIFY2(code, qPrintable(session.error()));
-    QCOMPARE(*code, 0);
+    QVERIFY2(*code == 0, qPrintable(session.error()));
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
     QCOMPARE(ini.readAll(), QByteArray("[Einstellungen]\r\nMaxZahl1=20\r\nMaxZahl2=1\r\n"
@@ -121,7 +121,7 @@ void TestE2eWindow::startedThroughALinkKeepsItsFilesInItsOwnFolder() {
     session.requestClose(window);
     const std::optional<int> code = session.waitForExit();
     QVERIFY2(code, qPrintable(session.error()));
-    QCOMPARE(*code, 0);
+    QVERIFY2(*code == 0, qPrintable(session.error()));
     QVERIFY(QFile::exists(folder + "/Rechenfest.ini"));
     QVERIFY(!QFile::exists(bin + "/Rechenfest.ini"));
 }
