@@ -71,10 +71,7 @@ void TestE2eSettings::handWrittenFileKeepsEveryForeignByte() {
 
     const X11Session::Window window = session.waitForWindow(title);
     QVERIFY2(window, qPrintable(session.error()));
-    session.requestClose(window);
-    const std::optional<int> code = session.waitForExit();
-    QVERIFY2(code, qPrintable(session.error()));
-    QVERIFY2(*code == 0, qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
 
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));

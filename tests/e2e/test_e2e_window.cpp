@@ -41,10 +41,7 @@ void TestE2eWindow::opensAndClosesInAFolderWithABlankAndAnUmlaut() {
     QVERIFY2(window, qPrintable(session.error()));
     QCOMPARE(session.clientSize(window), QSize(601, 883));
 
-    session.requestClose(window);
-    const std::optional<int> code = session.waitForExit();
-    QVERIFY2(code, qPrintable(session.error()));
-    QVERIFY2(*code == 0, qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
 
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
@@ -76,10 +73,7 @@ void TestE2eWindow::fitsALaptopScreen() {
     QTRY_COMPARE_WITH_TIMEOUT(session.pixel(window, {300, onScreen.height() - 1}), QRgb(0xFF979797),
                               30000);
 
-    session.requestClose(window);
-    const std::optional<int> code = session.waitForExit();
-    QVERIFY2(code, qPrintable(session.error()));
-    QVERIFY2(*code == 0, qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
 }
 
 void TestE2eWindow::keepsWhatWasTyped() {
@@ -98,10 +92,7 @@ void TestE2eWindow::keepsWhatWasTyped() {
     // The answer field is next: 1 + 1 typed as a right answer must not disturb anything.
     QVERIFY2(session.typeKeys(window, {"Tab", "2"}), qPrintable(session.error()));
 
-    session.requestClose(window);
-    const std::optional<int> code = session.waitForExit();
-    QVERIFY2(code, qPrintable(session.error()));
-    QVERIFY2(*code == 0, qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
     QCOMPARE(ini.readAll(), QByteArray("[Einstellungen]\r\nMaxZahl1=20\r\nMaxZahl2=1\r\n"
@@ -118,10 +109,7 @@ void TestE2eWindow::startedThroughALinkKeepsItsFilesInItsOwnFolder() {
     QVERIFY2(session.startApp(folder, bin + "/rechenfest"), qPrintable(session.error()));
     const X11Session::Window window = session.waitForWindow(title);
     QVERIFY2(window, qPrintable(session.error()));
-    session.requestClose(window);
-    const std::optional<int> code = session.waitForExit();
-    QVERIFY2(code, qPrintable(session.error()));
-    QVERIFY2(*code == 0, qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
     QVERIFY(QFile::exists(folder + "/Rechenfest.ini"));
     QVERIFY(!QFile::exists(bin + "/Rechenfest.ini"));
 }

@@ -281,6 +281,15 @@ std::optional<int> X11Session::waitForExit(Timeout timeout) {
     return app_.exitCode();
 }
 
+bool X11Session::closeAndWaitForSuccess(Window window, Timeout timeout) {
+    requestClose(window);
+    const std::optional<int> code = waitForExit(timeout);
+    if (!code) {
+        return false;
+    }
+    return *code == 0 || fail(QString("the program ended with exit code %1").arg(*code));
+}
+
 QString X11Session::error() {
     // Called for every check's message, so it keeps what it has read for the next call.
     if (app_.isOpen()) {

@@ -52,6 +52,8 @@ class X11Session {
     void requestClose(Window window);
     // The program's exit code once it has ended normally; nothing if it crashed or runs still.
     std::optional<int> waitForExit(Timeout timeout = Timeout(60000));
+    // Both of the above: true once the program has ended on the close request with exit code 0.
+    bool closeAndWaitForSuccess(Window window, Timeout timeout = Timeout(60000));
 
     // What went wrong last, with what the program and the server wrote.
     QString error();
