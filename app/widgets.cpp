@@ -7,8 +7,6 @@
 #include <QStyleOptionSlider>
 #include <QTextLayout>
 
-#include <limits>
-
 namespace {
 
 // A border one logical pixel wide that covers the outermost device pixels at any scale, where a
@@ -104,8 +102,9 @@ AnswerEdit::AnswerEdit(QWidget* parent) : QLineEdit(parent) {
     // The mouse never reaches the field: it is entered by Tab or when an attempt starts.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::TabFocus);
-    // Anything may be typed or pasted, however long; Qt would cut it at 32767 characters.
-    setMaxLength(std::numeric_limits<int>::max());
+    // Anything may be typed or pasted; the length is held at Qt's 32767 characters, far beyond any
+    // answer, because undo history and text layout grow with it without bound otherwise.
+    setMaxLength(maxAnswerLength);
 }
 
 void AnswerEdit::changeEvent(QEvent* event) {

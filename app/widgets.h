@@ -66,6 +66,7 @@ class AnswerEdit : public QLineEdit {
     Q_OBJECT
   public:
     explicit AnswerEdit(QWidget* parent = nullptr);
+    static constexpr int maxAnswerLength = 32767;
 
   protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -85,6 +85,7 @@ struct Sample {
     Memory memory;
     long long keystrokes = 0;
     long long attempts = 0;
+    long long sounds = 0;
 };
 
 struct Counters {
@@ -151,8 +152,9 @@ class Soak {
         sampleEvery_ = options.sampleSeconds > 0.0 ? options.sampleSeconds
                        : options.minutes >= 10.0   ? 60.0
                                                    : 10.0;
-        // Warm-up: two minutes, less for a short run.
-        warmUp_ = std::min(120.0, 0.2 * duration_);
+        // Caches and the media backend fill up over the first minutes: warm-up is a fifth of the
+        // run, at least two minutes, at most half of it.
+        warmUp_ = std::min(std::max(120.0, 0.2 * duration_), 0.5 * duration_);
         QObject::connect(form.Timer1, &QTimer::timeout, [this] { ++count_.realTicks; });
         // What the clicks and keys achieved, not just what was sent.
         QObject::connect(form.RadioButton1, &QAbstractButton::toggled,
@@ -217,6 +219,17 @@ class Soak {
                         base->memory.heapKb, last.memory.heapKb,
                         last.memory.heapKb - base->memory.heapKb);
         }
+        const auto minute2 = std::find_if(samples_.begin(), samples_.end(),
+                                          [](const Sample& s) { return s.seconds >= 120.0; });
+        if (minute2 != samples_.end() && minute2 != base && minute2->memory.known()) {
+            std::printf("for comparison, RSS growth since minute 2: %+lld kB\n",
+                        last.memory.rssKb - minute2->memory.rssKb);
+        }
+        if (const long long sounds = last.sounds - base->sounds; sounds > 0) {
+            // The media backend keeps a little of every sound it plays.
+            std::printf("reward sounds after warm-up: %lld, RSS growth per sound %.1f kB\n", sounds,
+                        double(rssGrowth) / double(sounds));
+        }
         const long long growth = std::max<long long>(0, std::max(rssGrowth, hwmGrowth));
         std::printf("growth beyond warm-up: %lld kB (noise threshold %lld kB): %s\n", growth,
                     options_.noiseKb, growth < options_.noiseKb ? "OK" : "GROWING");
@@ -241,7 +254,7 @@ class Soak {
     }
 
     void record(double seconds) {
-        Sample s{seconds, readMemory(), count_.keystrokes, count_.attemptsStarted};
+        Sample s{seconds, readMemory(), count_.keystrokes, count_.attemptsStarted, count_.sounds};
         samples_.push_back(s);
         // The answer field's length: text that is never judged is never cleared.
         std::printf("%8.2f %10s %10s %10s %12lld %9lld %9d %7lld %6lld\n", seconds / 60.0,
@@ -356,8 +369,7 @@ class Soak {
     void typeSomething() {
         QWidget* edit = form_.Edit1;
         if (!options_.fieldGrows && form_.Edit1->text().size() > maxFieldSeen) {
-            // A learner who sees a field full of rubbish wipes it; left alone, pasting doubles it
-            // up to 32767 characters, each kept in the field's undo history.
+            // A learner wipes a field full of rubbish; left alone, pasting keeps doubling it.
             sendKey(edit, Qt::Key_A, {}, Qt::ControlModifier);
             sendKey(edit, Qt::Key_Backspace);
             count_.keystrokes += 2;

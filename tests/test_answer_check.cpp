@@ -172,6 +172,7 @@ class TestAnswerCheck : public QObject {
     void deletingBackToEmptyOnlyWhitens();
     void clearingAnEmptyFieldRaisesNothing();
     void writtenSumIsNotJudged();
+    void hugePasteIsHeldAtTheFieldsLimit();
     void sumUnlessMultiplicationIsChecked();
     void textsTypedOrPasted_data();
     void textsTypedOrPasted();
@@ -675,4 +676,19 @@ void TestAnswerCheck::drawTakesFirstOperandFirst() {
 }
 
 QTEST_MAIN(TestAnswerCheck)
+void TestAnswerCheck::hugePasteIsHeldAtTheFieldsLimit() {
+    Drill d;
+    QVERIFY(d.ready());
+    d.setProblem(3, 4);
+    // Without a limit, undo history and layout grew without bound under pasted junk.
+    d.paste(QString(100000, '7'));
+    QCOMPARE(d.form.Edit1->text().size(), AnswerEdit::maxAnswerLength);
+    QCOMPARE(d.form.Rectangle1->fillColor(), QRgb(0xFFFFFFFF));
+    QVERIFY(d.log.isEmpty());
+    // The drill goes on once the junk is gone.
+    d.form.Edit1->selectAll();
+    d.type("12");
+    QCOMPARE(TForm2Access::richtig1(d.form), 1);
+}
+
 #include "test_answer_check.moc"
