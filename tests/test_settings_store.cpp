@@ -284,8 +284,11 @@ void TestSettingsStore::sliderValues() {
     auto form = showWindow(path);
 
     verifySliders(*form, first, second);
+
     QCOMPARE(closeWindow(*form).messages, QStringList());
-    QCOMPARE(readAll(path), saved);
+    const QByteArray after = readAll(path);
+    // QCOMPARE would print a million bytes on a mismatch.
+    QVERIFY2(after == saved, after.left(200).toPercentEncoding().constData());
 }
 
 void TestSettingsStore::additionRoundTrip() {
@@ -348,21 +351,8 @@ void TestSettingsStore::foreignBytesKept_data() {
 }
 
 void TestSettingsStore::foreignBytesKept() {
-    QFETCH(QByteArray, file);
-    QFETCH(int, first);
-    QFETCH(int, second);
-    QFETCH(QByteArray, saved);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Rechenfest.ini");
-    QVERIFY(writeAll(path, file));
-    auto form = showWindow(path);
-    verifySliders(*form, first, second);
-
-    QCOMPARE(closeWindow(*form).messages, QStringList());
-    const QByteArray after = readAll(path);
-    // QCOMPARE would print a million bytes on a mismatch.
-    QVERIFY2(after == saved, after.left(200).toPercentEncoding().constData());
+    // The same restore and save as for the slider values, over files full of foreign bytes.
+    sliderValues();
 }
 
 void TestSettingsStore::arbitraryBytesKept() {
