@@ -43,6 +43,13 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Some editors put a UTF-8 byte-order mark first; it belongs to no line and stays where it is.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::size_t bodyStart(std::string_view text) {
+    return text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 struct Line {
     std::size_t begin = 0;
     std::size_t contentEnd = 0; // a CR right before the LF belongs to the line end
@@ -52,7 +59,7 @@ struct Line {
 // Only `text` and the cursor are kept, so walking a file of many MB allocates nothing.
 class LineCursor {
   public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    explicit LineCursor(std::string_view text) : text_(text), pos_(bodyStart(text)) {}
 
     bool next(Line& line) {
         if (pos_ >= text_.size()) {
@@ -249,7 +256,7 @@ void IniDocument::writeString(std::string_view section, std::string_view key,
             added += closingLineEnd(std::string_view(bytes_).substr(0, insertAt), style);
         }
     } else {
-        if (!bytes_.empty() && bytes_.back() != '\n') {
+        if (bytes_.size() > bodyStart(bytes_) && bytes_.back() != '\n') {
             added += closingLineEnd(bytes_, style);
         }
         added += '[';

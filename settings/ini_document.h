@@ -9,7 +9,8 @@ namespace rechenfest {
 
 // The settings file read and written the way the classic Windows private-profile functions do,
 // except that a write touches only the bytes of the entry it changes: learners and teachers edit
-// this file by hand, and their comments, foreign keys and line ends must survive us.
+// this file by hand, and their comments, foreign keys and line ends must survive us. A UTF-8
+// byte-order mark that an editor put first is read past and left in place.
 class IniDocument {
   public:
     explicit IniDocument(std::string bytes = {});

@@ -169,6 +169,29 @@ void TestIniDocument::readString_data() {
         "; Gr\xc3\xb6\xc3\x9f"
         "e\r\n[S]\r\nK=\xff\xfe\x80\r\n",
         "S", "K", true, "\xff\xfe\x80");
+
+    // UTF-8 byte-order mark, as some editors put it first
+    row("BOM before the first section", "\xef\xbb\xbf[Einstellungen]\r\nMaxZahl1=5\r\n",
+        "Einstellungen", "MaxZahl1", true, "5");
+    row("BOM before an indented header", "\xef\xbb\xbf \t[S]\nK=5\n", "S", "K", true, "5");
+    row("BOM before a comment line", "\xef\xbb\xbf; Rechenfest\r\n[S]\r\nK=5\r\n", "S", "K", true,
+        "5");
+    row("BOM before a key outside any section", "\xef\xbb\xbfK=5\r\n[S]\r\n", "S", "K", false, "");
+    row("second BOM is no longer at the start", "\xef\xbb\xbf\xef\xbb\xbf[S]\r\nK=5\r\n", "S", "K",
+        false, "");
+    row("BOM on a later line is part of it", "[S]\r\n\xef\xbb\xbf[T]\r\nK=5\r\n", "T", "K", false,
+        "");
+    row("line after a later BOM still belongs to the section before",
+        "[S]\r\n\xef\xbb\xbf[T]\r\nK=5\r\n", "S", "K", true, "5");
+    row("BOM inside a key name", "[S]\r\n\xef\xbb\xbfK=5\r\n", "S", "K", false, "");
+    row("BOM kept in a value",
+        "[S]\r\nK=\xef\xbb\xbf"
+        "5\r\n",
+        "S", "K", true,
+        "\xef\xbb\xbf"
+        "5");
+    row("incomplete BOM hides the header", "\xef\xbb[S]\r\nK=5\r\n", "S", "K", false, "");
+    row("UTF-16 BOM is not skipped", "\xff\xfe[S]\r\nK=5\r\n", "S", "K", false, "");
 }
 
 void TestIniDocument::readString() {
@@ -406,6 +429,21 @@ void TestIniDocument::writeProgramKeys_data() {
         "Addition=1\r\nAddition=1\r\n",
         "[Einstellungen]\r\nMaxZahl1=20\r\nMaxZahl1=2\r\nMaxZahl2=7\r\nMutilplikation=1\r\n"
         "Addition=0\r\nAddition=1\r\n");
+
+    // UTF-8 byte-order mark: kept, and the section behind it is ours
+    row("BOM then own file", "\xef\xbb\xbf" + std::string(kOwnFile),
+        "\xef\xbb\xbf" + std::string(kWrittenBlock));
+    row("BOM then own file with LF", "\xef\xbb\xbf[Einstellungen]\nMaxZahl1=1\nAddition=1\n",
+        "\xef\xbb\xbf[Einstellungen]\nMaxZahl1=20\nAddition=0\nMaxZahl2=7\nMutilplikation=1\n");
+    row("BOM only", "\xef\xbb\xbf", "\xef\xbb\xbf" + std::string(kWrittenBlock));
+    row("BOM then header only without line end", "\xef\xbb\xbf[Einstellungen]",
+        "\xef\xbb\xbf" + std::string(kWrittenBlock));
+    row("BOM then another section", "\xef\xbb\xbf[Klang]\r\nAn=1\r\n",
+        "\xef\xbb\xbf[Klang]\r\nAn=1\r\n" + std::string(kWrittenBlock));
+    row("BOM then a comment without line end", "\xef\xbb\xbf; Rechenfest",
+        "\xef\xbb\xbf; Rechenfest\r\n" + std::string(kWrittenBlock));
+    row("BOM on a later line hides that header", "; Rechenfest\r\n\xef\xbb\xbf[Einstellungen]\r\n",
+        "; Rechenfest\r\n\xef\xbb\xbf[Einstellungen]\r\n" + std::string(kWrittenBlock));
 }
 
 void TestIniDocument::writeProgramKeys() {

@@ -49,8 +49,14 @@ struct ModelLine {
     std::string_view end; // "", "\n" or "\r\n"
 };
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// A UTF-8 byte-order mark heading the file is no part of its first line.
 std::vector<ModelLine> splitLines(std::string_view text) {
     std::vector<ModelLine> lines;
+    if (text.starts_with(kBom)) {
+        text.remove_prefix(kBom.size());
+    }
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
         if (lf == std::string_view::npos) {
@@ -164,6 +170,7 @@ std::string withoutLineBreaks(std::string_view value) {
 void checkOnlyWrittenLineChanged(std::string_view before, std::string_view after,
                                  std::string_view section, std::string_view key,
                                  std::string_view stored) {
+    require(before.starts_with(kBom) == after.starts_with(kBom));
     const auto in = splitLines(before);
     const auto out = splitLines(after);
     const std::size_t firstLf = before.find('\n');
