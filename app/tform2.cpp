@@ -6,10 +6,12 @@
 #include "app/widgets.h"
 #include "drill/random.h"
 #include "drill/reward_player.h"
+#include "settings/file_store.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -65,13 +67,17 @@ void TForm2::FormCreate() {
     spitze = 0;
     Versuche = 0;
     durchschnitt = 0;
-    // applicationDirPath follows links to the executable's real folder.
-    Home = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    if (!Home.endsWith(QDir::separator())) {
-        Home += QDir::separator();
+    // The system's own bytes for the folder; applicationDirPath cannot hold a name that is no
+    // valid text and then gives an empty string.
+    std::string folder = rechenfest::files::executableFolder().value_or(std::string());
+    if (folder.empty() && !QCoreApplication::applicationDirPath().isEmpty()) {
+        folder = QFile::encodeName(QCoreApplication::applicationDirPath() + '/').toStdString();
     }
+    Home = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder)));
     Soundname = Home + "yippee.mp3";
     IniDateiName = Home + "Rechenfest.ini";
+    // Without a folder nothing is read or written: never the working or the root folder.
+    iniPath_ = folder.empty() ? std::string() : folder + "Rechenfest.ini";
     rechenfest::seedRandom(rechenfest::clockSeed());
 }
 

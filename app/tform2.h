@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QTimer;
 class RewardPlayer;
@@ -80,6 +81,9 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     QString Soundname;
     QString IniDateiName;
     QString Home;
+    // The settings file as the system names it: a folder name need not be valid text, and then
+    // IniDateiName can only show it, not reach it. Empty where no folder was found.
+    std::string iniPath_;
 
     Pause pause_;
     PendingEvents pendingEvents_;

@@ -2,46 +2,24 @@
 #include "app/tform2.h"
 
 #include "app/display_values.h"
+#include "settings/file_store.h"
 #include "settings/ini_document.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
-
-#include <optional>
 
 namespace {
 
 constexpr std::string_view section = "Einstellungen";
 
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return bytes.toStdString();
-}
-
-// Root may write anything, so the permission bits alone tell whether someone meant it read-only.
-bool markedReadOnly(const QFileInfo& info) {
-    return !(info.permissions() &
-             (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-}
-
 } // namespace
 
 void TForm2::FormShow() {
     // A folder, a device or a dangling link of that name counts as no file.
-    if (!QFileInfo(IniDateiName).isFile()) {
+    if (!rechenfest::files::isPlainFile(iniPath_)) {
         return;
     }
-    const rechenfest::IniDocument ini(readBytes(IniDateiName).value_or(std::string()));
+    const rechenfest::IniDocument ini(
+        rechenfest::files::readFile(iniPath_).value_or(std::string()));
     RadioButton2->setIsChecked(ini.readBool(section, "Mutilplikation", true));
     RadioButton1->setIsChecked(ini.readBool(section, "Addition", false));
     if (!RadioButton1->isChecked() && !RadioButton2->isChecked()) {
@@ -55,41 +33,27 @@ void TForm2::FormShow() {
 }
 
 bool TForm2::saveSettings() {
-    std::string old;
-    const QFileInfo existing(IniDateiName);
-    if (existing.exists()) {
-        // Only a plain file is ours to replace; reading a pipe of that name would never return.
-        if (!existing.isFile() || markedReadOnly(existing)) {
-            return false;
-        }
-        // A file that exists but cannot be read is not overwritten: its other lines would be lost.
-        const auto bytes = readBytes(IniDateiName);
-        if (!bytes) {
-            return false;
-        }
-        old = *bytes;
+    std::optional<std::string> old = std::string();
+    if (rechenfest::files::isPlainFile(iniPath_)) {
+        // A file that exists but cannot be read is not replaced: its other lines would be lost.
+        old = rechenfest::files::readFile(iniPath_);
     }
-    rechenfest::IniDocument ini(std::move(old));
+    if (!old) {
+        return false;
+    }
+    rechenfest::IniDocument ini(std::move(*old));
     ini.writeInteger(section, "MaxZahl1", TrackBar1->value());
     ini.writeInteger(section, "MaxZahl2", TrackBar2->value());
     ini.writeBool(section, "Mutilplikation", RadioButton2->isChecked());
     ini.writeBool(section, "Addition", RadioButton1->isChecked());
-    // Written beside the old file and renamed over it: a failed save leaves the old file whole.
-    // A link is followed, so the learner's link stays and its target gets the new content.
-    QSaveFile file(IniDateiName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const std::string& bytes = ini.bytes();
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return rechenfest::files::replaceFile(iniPath_, ini.bytes());
 }
 
 void TForm2::FormClose(CloseAction& action) {
     (void)action; // closing the main window ends the program, as the platform set it
+    if (iniPath_.empty()) {
+        return; // no folder of our own was found, and no other is written
+    }
     if (!saveSettings()) {
         // The learner is told, and the window still closes: a lasting cause must not trap them.
         QMessageBox box(QMessageBox::Critical, windowTitle(),

@@ -2,6 +2,8 @@
 
 #include "app/tform2.h"
 
+#include <QFile>
+
 // Reads and sets the window's private state for tests.
 struct TForm2Access {
     static double& Sekunden(TForm2& f) { return f.Sekunden; }
@@ -12,6 +14,17 @@ struct TForm2Access {
     static std::int32_t& Versuche(TForm2& f) { return f.Versuche; }
     static std::int32_t& durchschnitt(TForm2& f) { return f.durchschnitt; }
     static QString& Soundname(TForm2& f) { return f.Soundname; }
-    static QString& IniDateiName(TForm2& f) { return f.IniDateiName; }
+    // Setting the settings file's name sets the bytes the window reaches it by as well.
+    struct IniFile {
+        TForm2& f;
+        IniFile& operator=(const QString& path) {
+            f.IniDateiName = path;
+            f.iniPath_ = QFile::encodeName(path).toStdString();
+            return *this;
+        }
+        operator const QString&() const { return f.IniDateiName; }
+        const std::string& bytes() const { return f.iniPath_; }
+    };
+    static IniFile IniDateiName(TForm2& f) { return {f}; }
     static QString& Home(TForm2& f) { return f.Home; }
 };

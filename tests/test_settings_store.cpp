@@ -15,8 +15,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <optional>
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +57,78 @@ QStringList entries(const QString& folder) {
 
 bool runningAsRoot() {
     return ::geteuid() == 0;
+}
+
+// A learner's hand-written file with comments and foreign sections, as a full disk once emptied.
+const QByteArray handWritten = "; Rechenfest \xe2\x80\x93 Einstellungen von Hand angelegt\r\n"
+                               "; Bitte nicht l\xc3\xb6schen: die Kinder \xc3\xbc"
+                               "ben jeden Tag.\r\n"
+                               "[Fenster]\r\nBreite=601\r\nH\xc3\xb6"
+                               "he=883\r\n\r\n"
+                               "[Einstellungen]\r\nMaxZahl1=7\r\nMaxZahl2=9\r\n"
+                               "Mutilplikation=1\r\nAddition=0\r\n\r\n"
+                               "; Klasse 3b, Frau M\xc3\xbcller\r\n[Klasse]\r\nName=3b\r\n"
+                               "Zimmer=12\r\nLehrerin=M\xc3\xbcller\r\nStunden=Mo, Mi, Fr\r\n"
+                               "; Ende der Datei, bitte so lassen.\r\n";
+
+constexpr uid_t nobody = 65534; // a user other than the one running the tests
+
+// A 1 MiB filesystem in memory, mounted for one test; mounting needs root.
+class SmallFilesystem {
+  public:
+    explicit SmallFilesystem(const QString& folder)
+        : folder_(QFile::encodeName(folder)),
+          mounted_(::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=1m") == 0) {}
+    ~SmallFilesystem() {
+        if (mounted_) {
+            ::umount2(folder_.constData(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+
+    // Writes a filler file until the filesystem refuses even one more byte.
+    bool fill() const {
+        QFile filler(QFile::decodeName(folder_) + "/voll");
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            return false;
+        }
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+        return true;
+    }
+
+  private:
+    QByteArray folder_;
+    bool mounted_;
+};
+
+// A limit on the size of files this process writes, as a quota sets it; exceeding it fails the
+// write with EFBIG instead of ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
 }
 
 QString cannotWrite(const QString& path) {
@@ -152,6 +229,11 @@ class TestSettingsStore : public QObject {
     void unwritable();
     void links_data();
     void links();
+    void writeFailsMidway_data();
+    void writeFailsMidway();
+    void ownerAndModeKept();
+    void plantedLinks_data();
+    void plantedLinks();
     void closeDuringAttempt();
     void programEndsAfterWriteFailure();
 };
@@ -417,9 +499,6 @@ void TestSettingsStore::unwritable() {
         QVERIFY(writeAll(path, stored));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
     } else if (setup == "read-only folder") {
-        if (runningAsRoot()) {
-            QSKIP("root may write into any folder whatever its permission bits say");
-        }
         watched = dir.filePath("nur lesen");
         QVERIFY(QDir(dir.path()).mkdir("nur lesen"));
         path = watched + "/Rechenfest.ini";
@@ -427,7 +506,8 @@ void TestSettingsStore::unwritable() {
         QVERIFY(QFile::setPermissions(watched, QFile::ReadOwner | QFile::ExeOwner));
     } else if (setup == "unreadable file") {
         if (runningAsRoot()) {
-            QSKIP("root reads any file whatever its permission bits say");
+            QSKIP("root reads any file whatever its permission bits say; "
+                  "test_settings_store_unprivileged runs this row");
         }
         QVERIFY(writeAll(path, stored));
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
@@ -507,6 +587,146 @@ void TestSettingsStore::links() {
     }
     expected.sort();
     QCOMPARE(entries(dir.path()), expected);
+}
+
+void TestSettingsStore::writeFailsMidway_data() {
+    QTest::addColumn<bool>("fullDisk"); // else a file-size limit
+    QTest::addColumn<bool>("existing");
+
+    QTest::newRow("full filesystem, hand-written file") << true << true;
+    QTest::newRow("full filesystem, no file yet") << true << false;
+    QTest::newRow("file-size limit, hand-written file") << false << true;
+    QTest::newRow("file-size limit, no file yet") << false << false;
+}
+
+// The write itself fails halfway: the old file stays as it was and nothing new is left.
+void TestSettingsStore::writeFailsMidway() {
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, existing);
+
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    std::optional<SmallFilesystem> disk;
+    if (fullDisk) {
+        if (!runningAsRoot()) {
+            QSKIP("mounting a small filesystem needs root; the file-size limit rows fail the "
+                  "same way for any user");
+        }
+        folder = dir.filePath("klein");
+        QVERIFY(QDir(dir.path()).mkdir("klein"));
+        disk.emplace(folder);
+        if (!disk->mounted()) {
+            QSKIP("this machine does not let root mount a filesystem");
+        }
+    }
+    const QString path = folder + "/Rechenfest.ini";
+    if (existing) {
+        QVERIFY(writeAll(path, handWritten));
+    }
+    if (disk) {
+        QVERIFY(disk->fill());
+    }
+    const QStringList before = entries(folder);
+
+    auto form = showWindow(path);
+    verifySliders(*form, existing ? 7 : 10, existing ? 9 : 10);
+    form->TrackBar1->setValue(12);
+    Closing closing;
+    {
+        // Below the new content's size, so the save's own write is what fails.
+        std::optional<FileSizeLimit> limit;
+        if (!fullDisk) {
+            limit.emplace(existing ? 100 : 32);
+        }
+        closing = closeWindow(*form);
+    }
+
+    QCOMPARE(closing.messages, QStringList{cannotWrite(path)});
+    QVERIFY(closing.closed);
+    QCOMPARE(entries(folder), before);
+    QCOMPARE(QFileInfo::exists(path), existing);
+    if (existing) {
+        QCOMPARE(readAll(path), handWritten);
+    }
+}
+
+void TestSettingsStore::ownerAndModeKept() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    QVERIFY(writeAll(path, handWritten));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    // Root saving a learner's file must hand it back to the learner, or their next close fails.
+    const bool otherOwner = runningAsRoot();
+    if (otherOwner) {
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    }
+    const struct stat before = statOf(path);
+
+    auto form = showWindow(path);
+    form->TrackBar2->setValue(4);
+    const Closing closing = closeWindow(*form);
+
+    QCOMPARE(closing.messages, QStringList());
+    QVERIFY(readAll(path).contains("\r\nMaxZahl2=4\r\n"));
+    const struct stat after = statOf(path);
+    QVERIFY2(after.st_ino != before.st_ino, "the new content comes in a file of its own");
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    if (!otherOwner) {
+        qInfo("owner kept trivially: only root can make a file that another user owns");
+    }
+}
+
+void TestSettingsStore::plantedLinks_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("planted");  // the link belongs to another user
+    QTest::addColumn<bool>("dangling"); // the link points to no file yet
+
+    QTest::newRow("planted in a folder for everyone") << 0777 << true << false;
+    QTest::newRow("planted in a sticky folder") << 01777 << true << false;
+    QTest::newRow("planted, dangling") << 01777 << true << true;
+    QTest::newRow("own link in a sticky folder") << 01777 << false << false;
+}
+
+// Another user's link named like the settings file must not make the learner write elsewhere.
+void TestSettingsStore::plantedLinks() {
+    QFETCH(int, folderMode);
+    QFETCH(bool, planted);
+    QFETCH(bool, dangling);
+    if (planted && !runningAsRoot()) {
+        QSKIP("only root can make a link that belongs to another user");
+    }
+
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("gemeinsam");
+    QVERIFY(QDir(dir.path()).mkdir("gemeinsam"));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(folderMode)), 0);
+    const QString target = dir.filePath(".profile");
+    const QByteArray profile = "export PATH=$HOME/bin:$PATH\n";
+    if (!dangling) {
+        QVERIFY(writeAll(target, profile));
+    }
+    const QString path = shared + "/Rechenfest.ini";
+    QVERIFY(QFile::link(target, path));
+    if (planted) {
+        QCOMPARE(::lchown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    }
+
+    auto form = showWindow(path);
+    const Closing closing = closeWindow(*form);
+
+    QVERIFY(closing.closed);
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    if (planted) {
+        QCOMPARE(closing.messages, QStringList{cannotWrite(path)});
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        QCOMPARE(readAll(target), dangling ? QByteArray() : profile);
+    } else {
+        QCOMPARE(closing.messages, QStringList());
+        QVERIFY(readAll(target).startsWith(profile + "[Einstellungen]"));
+    }
+    QCOMPARE(entries(shared), QStringList{u"Rechenfest.ini"_s});
 }
 
 void TestSettingsStore::closeDuringAttempt() {

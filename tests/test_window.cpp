@@ -71,7 +71,7 @@ void TestWindow::fieldsAfterFormCreate() {
              QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
     QVERIFY(QDir::isAbsolutePath(home));
     QCOMPARE(TForm2Access::Soundname(form), home + "yippee.mp3");
-    QCOMPARE(TForm2Access::IniDateiName(form), home + "Rechenfest.ini");
+    QCOMPARE(QString(TForm2Access::IniDateiName(form)), home + "Rechenfest.ini");
 }
 
 void TestWindow::formCreateResetsOnlyTheScores() {

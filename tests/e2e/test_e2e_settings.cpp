@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace {
 
 const QString title = "Trainiere das Rechenfest";
@@ -50,6 +54,7 @@ class TestE2eSettings : public QObject {
   private slots:
     void init();
     void handWrittenFileKeepsEveryForeignByte();
+    void folderNameThatIsNoText();
 };
 
 void TestE2eSettings::init() {
@@ -84,6 +89,42 @@ void TestE2eSettings::handWrittenFileKeepsEveryForeignByte() {
                                                QDir::NoDotAndDotDot);
     found.sort();
     QCOMPARE(found, expected);
+}
+
+// A folder name in bytes that are no UTF-8 text: Qt cannot name it, the system can.
+void TestE2eSettings::folderNameThatIsNoText() {
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString installed = session.installApp("Ordner");
+    QVERIFY2(!installed.isEmpty(), qPrintable(session.error()));
+    const QByteArray parent = QFile::encodeName(QFileInfo(installed).path());
+    const QByteArray folder = parent + "/Ordner\xff\xfe mit \xe4";
+    QCOMPARE(::rename(QFile::encodeName(installed).constData(), folder.constData()), 0);
+    // Reached through a link of plain letters; the program itself sees the real name.
+    QCOMPARE(::symlink("Ordner\xff\xfe mit \xe4", (parent + "/zugang").constData()), 0);
+    const QByteArray ini = folder + "/Rechenfest.ini";
+    std::FILE* prepared = std::fopen(ini.constData(), "wb");
+    QVERIFY(prepared);
+    const QByteArray stored = "; von Hand\n[Einstellungen]\nMaxZahl1=7\n";
+    QCOMPARE(std::fwrite(stored.constData(), 1, std::size_t(stored.size()), prepared),
+             std::size_t(stored.size()));
+    std::fclose(prepared);
+    const bool rootFileBefore = QFileInfo::exists("/Rechenfest.ini");
+
+    QVERIFY2(session.startApp(QFile::decodeName(parent) + "/zugang"), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+    // To the first slider, one step up from the stored 7.
+    QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Down"}), qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
+
+    QFile saved;
+    std::FILE* reread = std::fopen(ini.constData(), "rb");
+    QVERIFY(reread);
+    QVERIFY(saved.open(reread, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(saved.readAll(), QByteArray("; von Hand\n[Einstellungen]\nMaxZahl1=8\n"
+                                         "MaxZahl2=10\nMutilplikation=1\nAddition=0\n"));
+    QCOMPARE(QFileInfo::exists("/Rechenfest.ini"), rootFileBefore);
 }
 
 QTEST_GUILESS_MAIN(TestE2eSettings)
