@@ -18,6 +18,16 @@ void drawBorder(QPainter& p, const QRect& r, QColor color) {
     p.fillRect(r.right(), r.y(), 1, r.height(), color);
 }
 
+// Enter, Return or Space held together with a modifier, which must not work the start button;
+// the keypad's flag on its Enter is no modifier.
+bool isModifiedClickKey(const QKeyEvent* event) {
+    const int key = event->key();
+    const bool clickKey = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    constexpr Qt::KeyboardModifiers held =
+        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+    return clickKey && (event->modifiers() & held);
+}
+
 } // namespace
 
 void Panel::paintEvent(QPaintEvent*) {
@@ -96,6 +106,26 @@ void TrimmedButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.text = visibleText();
     style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+}
+
+void TrimmedButton::keyPressEvent(QKeyEvent* event) {
+    if (isModifiedClickKey(event)) {
+        event->ignore();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TrimmedButton::keyReleaseEvent(QKeyEvent* event) {
+    if (isModifiedClickKey(event)) {
+        // Qt clicks on Space's release; a modifier added meanwhile lets the button up unclicked.
+        if (!event->isAutoRepeat()) {
+            setDown(false);
+        }
+        event->ignore();
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
 }
 
 AnswerEdit::AnswerEdit(QWidget* parent) : QLineEdit(parent) {

@@ -50,7 +50,8 @@ class TrimmedLabel : public QLabel {
     void paintEvent(QPaintEvent*) override;
 };
 
-// A push button whose text stays on one line and is cut with "…" when the button is too narrow.
+// A push button whose text stays on one line and is cut with "…" when the button is too narrow,
+// and that Enter, Return and Space click only when no modifier key is held.
 class TrimmedButton : public QPushButton {
     Q_OBJECT
   public:
@@ -59,6 +60,8 @@ class TrimmedButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 };
 
 // The answer field: reached by Tab or by code only, and selecting all it holds on every focus.

@@ -73,6 +73,8 @@ class TestAttempt : public QObject {
     void restartAfterCancelTakesSixtyTicks();
     void keyOnFocusedButtonStartsNextAttempt_data();
     void keyOnFocusedButtonStartsNextAttempt();
+    void keyWithModifierOnButtonDoesNothing_data();
+    void keyWithModifierOnButtonDoesNothing();
     void anyOtherButtonTextStarts_data();
     void anyOtherButtonTextStarts();
     void firstKeystrokeReplacesLeftoverAnswer();
@@ -212,19 +214,23 @@ void TestAttempt::restartAfterCancelTakesSixtyTicks() {
 
 void TestAttempt::keyOnFocusedButtonStartsNextAttempt_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::NoModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    // The keypad's Enter is a plain Enter, whatever Qt marks on it.
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
 }
 
 void TestAttempt::keyOnFocusedButtonStartsNextAttempt() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     Drill d;
     QVERIFY(d.active());
     d.attempt(2);
     QCOMPARE(QApplication::focusWidget(), d.form.Button1);
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(d.isRunning());
     QVERIFY(d.form.Timer1->isActive());
     QCOMPARE(QApplication::focusWidget(), d.form.Edit1);
@@ -232,6 +238,78 @@ void TestAttempt::keyOnFocusedButtonStartsNextAttempt() {
     QCOMPARE(d.form.Countdown->text(), QStringLiteral("0 s"));
     d.tick();
     QCOMPARE(d.form.Countdown->text(), QStringLiteral("59 s"));
+}
+
+void TestAttempt::keyWithModifierOnButtonDoesNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("held"); // while pressing, releasing or both
+    QTest::addColumn<bool>("running");
+
+    const QList<std::pair<const char*, int>> keys{
+        {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    const QList<std::pair<const char*, int>> modifiers{
+        {"Ctrl", Qt::ControlModifier},
+        {"Shift", Qt::ShiftModifier},
+        {"Alt", Qt::AltModifier},
+        {"Meta", Qt::MetaModifier},
+        {"Ctrl+Shift", Qt::ControlModifier | Qt::ShiftModifier},
+        {"keypad Ctrl", Qt::KeypadModifier | Qt::ControlModifier}};
+    for (const auto& [keyName, key] : keys) {
+        for (const auto& [modifierName, modifier] : modifiers) {
+            for (const bool running : {false, true}) {
+                const QString name = QStringLiteral("%1+%2 %3")
+                                         .arg(modifierName, keyName, running ? "cancel" : "start");
+                QTest::newRow(qPrintable(name)) << key << modifier << "both" << running;
+            }
+        }
+        // Space clicks on its release, so a modifier at either end holds it back.
+        if (key == Qt::Key_Space) {
+            for (const QString held : {"press", "release"}) {
+                for (const bool running : {false, true}) {
+                    const QString name = QStringLiteral("Ctrl only on %1 of Space %2")
+                                             .arg(held, running ? "cancel" : "start");
+                    QTest::newRow(qPrintable(name))
+                        << key << int(Qt::ControlModifier) << held << running;
+                }
+            }
+        }
+    }
+}
+
+void TestAttempt::keyWithModifierOnButtonDoesNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, held);
+    QFETCH(bool, running);
+    Drill d;
+    QVERIFY(d.active());
+    d.attempt(2);
+    if (running) {
+        d.click();
+        d.form.Button1->setFocus(Qt::TabFocusReason);
+    }
+    QWidget* button = QApplication::focusWidget();
+    QCOMPARE(button, d.form.Button1);
+    QCOMPARE(d.isRunning(), running);
+
+    const auto k = Qt::Key(key);
+    const auto m = Qt::KeyboardModifiers(modifiers);
+    if (held == "both") {
+        QTest::keyClick(button, k, m);
+    } else {
+        QTest::keyPress(button, k, held == "press" ? m : Qt::NoModifier);
+        QTest::keyRelease(button, k, held == "release" ? m : Qt::NoModifier);
+    }
+    QCOMPARE(d.isRunning(), running);
+    QCOMPARE(d.form.Timer1->isActive(), running);
+    QCOMPARE(TForm2Access::Versuche(d.form), 1);
+    QVERIFY(!d.form.Button1->isDown());
+    QCOMPARE(QApplication::focusWidget(), d.form.Button1);
+
+    // The same key without modifiers still works.
+    QTest::keyClick(button, k);
+    QCOMPARE(d.isRunning(), !running);
 }
 
 void TestAttempt::anyOtherButtonTextStarts_data() {
