@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -172,15 +173,28 @@ template <class F> void TrackBar::asUser(F&& f) {
 }
 
 void TrackBar::keyPressEvent(QKeyEvent* event) {
-    // Up lowers and Down raises the value, the other way round from Qt's horizontal slider.
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        asUser([&] {
-            triggerAction(event->key() == Qt::Key_Up ? SliderSingleStepSub : SliderSingleStepAdd);
-        });
-        event->accept();
+    // Up and Page Up lower, Down and Page Down raise the value, the other way round from Qt's
+    // horizontal slider.
+    SliderAction action = SliderNoAction;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = SliderSingleStepSub;
+        break;
+    case Qt::Key_Down:
+        action = SliderSingleStepAdd;
+        break;
+    case Qt::Key_PageUp:
+        action = SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = SliderPageStepAdd;
+        break;
+    default:
+        asUser([&] { QSlider::keyPressEvent(event); });
         return;
     }
-    asUser([&] { QSlider::keyPressEvent(event); });
+    asUser([&] { triggerAction(action); });
+    event->accept();
 }
 
 int TrackBar::valueAt(const QPoint& pos) const {
@@ -230,7 +244,14 @@ void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TrackBar::wheelEvent(QWheelEvent* event) {
-    asUser([&] { QSlider::wheelEvent(event); });
+    // Turned up the wheel lowers the value as Up does; tilted sideways it keeps Qt's direction,
+    // which already matches Left and Right.
+    const auto upsideDown = [](QPoint delta) { return QPoint(delta.x(), -delta.y()); };
+    QWheelEvent turned(event->position(), event->globalPosition(), upsideDown(event->pixelDelta()),
+                       upsideDown(event->angleDelta()), event->buttons(), event->modifiers(),
+                       event->phase(), event->inverted(), event->source(), event->pointingDevice());
+    asUser([&] { QSlider::wheelEvent(&turned); });
+    event->setAccepted(turned.isAccepted());
 }
 
 RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {

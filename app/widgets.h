@@ -76,8 +76,8 @@ class AnswerEdit : public QLineEdit {
     void changeEvent(QEvent* event) override;
 };
 
-// A slider that tells user changes apart from code changes, steps down with Up and jumps to a
-// clicked point on the track when the button is released.
+// A slider that tells user changes apart from code changes, steps down with Up, Page Up and the
+// wheel turned up, and jumps to a clicked point on the track when the button is released.
 class TrackBar : public QSlider {
     Q_OBJECT
   public:

@@ -11,6 +11,7 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -150,6 +151,90 @@ class TestSliders : public QObject {
 
         QCOMPARE(label(name)->text(), expected);
         QCOMPARE(QString::number(s->value()), expected);
+    }
+
+    // Page keys and the wheel go the way Up and Down go, by their own step sizes.
+    void pageKeysAndWheel_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("pageStep");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("input"); // a key, or the wheel turned by an angle
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expected");
+
+        const auto key = [](const char* row, const char* name, int pageStep, int start, int key,
+                            int expected) {
+            QTest::newRow(row) << name << pageStep << start << "key" << key << QPoint()
+                               << int(Qt::NoModifier) << expected;
+        };
+        const auto wheel = [](const char* row, const char* name, int pageStep, int start,
+                              QPoint angle, int modifiers, int expected) {
+            QTest::newRow(row) << name << pageStep << start << "wheel" << 0 << angle << modifiers
+                               << expected;
+        };
+        const QPoint up(0, 120);
+        const QPoint down(0, -120);
+        constexpr int none = Qt::NoModifier;
+
+        key("Page Up", "TrackBar2", 1, 10, Qt::Key_PageUp, 9);
+        key("Page Down", "TrackBar2", 1, 10, Qt::Key_PageDown, 11);
+        key("Page Up at 1", "TrackBar2", 1, 1, Qt::Key_PageUp, 1);
+        key("Page Down at 20", "TrackBar2", 1, 20, Qt::Key_PageDown, 20);
+        key("first slider Page Up", "TrackBar1", 1, 10, Qt::Key_PageUp, 9);
+        key("Page Up by a page of 5", "TrackBar1", 5, 10, Qt::Key_PageUp, 5);
+        key("Page Down by a page of 5", "TrackBar1", 5, 10, Qt::Key_PageDown, 15);
+        key("Page Up by a page of 5 near 1", "TrackBar1", 5, 3, Qt::Key_PageUp, 1);
+
+        wheel("wheel up", "TrackBar2", 1, 10, up, none, 9);
+        wheel("wheel down", "TrackBar2", 1, 10, down, none, 11);
+        wheel("wheel up at 1", "TrackBar2", 1, 1, up, none, 1);
+        wheel("wheel down at 20", "TrackBar2", 1, 20, down, none, 20);
+        wheel("first slider wheel up", "TrackBar1", 1, 10, up, none, 9);
+        wheel("wheel up two notches at once", "TrackBar2", 1, 10, 2 * up, none, 9);
+        wheel("wheel up with Ctrl", "TrackBar2", 1, 10, up, Qt::ControlModifier, 9);
+        // The wheel's usual three lines, held to one page at most, or a page with Ctrl or Shift.
+        wheel("wheel up, page of 5", "TrackBar1", 5, 10, up, none, 7);
+        wheel("wheel down, page of 5", "TrackBar1", 5, 10, down, none, 13);
+        wheel("wheel up two notches, page of 5", "TrackBar1", 5, 10, 2 * up, none, 5);
+        wheel("wheel up with Ctrl, page of 5", "TrackBar1", 5, 10, up, Qt::ControlModifier, 5);
+        wheel("wheel down with Shift, page of 5", "TrackBar1", 5, 10, down, Qt::ShiftModifier, 15);
+        // Tilted sideways the wheel goes as Left and Right do.
+        wheel("wheel tilted left", "TrackBar2", 1, 10, QPoint(120, 0), none, 9);
+        wheel("wheel tilted right", "TrackBar2", 1, 10, QPoint(-120, 0), none, 11);
+    }
+
+    void pageKeysAndWheel() {
+        QFETCH(QString, name);
+        QFETCH(int, pageStep);
+        QFETCH(int, start);
+        QFETCH(QString, input);
+        QFETCH(int, key);
+        QFETCH(QPoint, angle);
+        QFETCH(int, modifiers);
+        QFETCH(int, expected);
+        QCOMPARE(QApplication::wheelScrollLines(), 3);
+        TrackBar* s = slider(name);
+        s->setPageStep(pageStep);
+        s->setValue(start);
+        label(name)->setText(QString::number(start));
+        s->setFocus(Qt::TabFocusReason);
+        QVERIFY(s->hasFocus());
+        QSignalSpy userChanges(s, &TrackBar::userValueChanged);
+
+        if (input == "key") {
+            QTest::keyClick(s, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        } else {
+            const QPointF at = s->rect().center();
+            QWheelEvent event(at, s->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                              Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+            QApplication::sendEvent(s, &event);
+        }
+
+        QCOMPARE(s->value(), expected);
+        QCOMPARE(label(name)->text(), QString::number(expected));
+        QCOMPARE(userChanges.count(), expected == start ? 0 : 1);
     }
 
     void changesByCodeAreNotShown() {
