@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <csignal>
+
+#include <sys/types.h>
+#include <unistd.h>
+
 // Last: Xlib's macros (None, Bool, Status) clash with Qt's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -267,6 +272,76 @@ void X11Session::requestClose(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
+}
+
+bool X11Session::waitUntilHandled(Window window, Timeout timeout) {
+    if (!display_) {
+        return fail("no X server");
+    }
+    const Window root = DefaultRootWindow(display_);
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    static long serial = 0;
+    const long mine = ++serial;
+    // The answer goes to the root window, to whoever listens for its structure events.
+    XSelectInput(display_, root, StructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = mine;
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+    bool answered = false;
+    const QDeadlineTimer deadline(timeout);
+    while (!answered && !deadline.hasExpired()) {
+        while (!answered && XPending(display_)) {
+            XEvent reply{};
+            XNextEvent(display_, &reply);
+            answered = reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                       reply.xclient.data.l[0] == long(ping) && reply.xclient.data.l[1] == mine;
+        }
+        if (!answered && app_.waitForFinished(10)) {
+            break;
+        }
+    }
+    XSelectInput(display_, root, NoEventMask);
+    return answered || fail("the program did not answer a ping");
+}
+
+QList<X11Session::Window> X11Session::dialogsOf(Window owner) const {
+    QList<Window> found;
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!display_ ||
+        !XQueryTree(display_, DefaultRootWindow(display_), &root, &up, &children, &count)) {
+        return found;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        Window transientFor = 0;
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+            XGetTransientForHint(display_, children[i], &transientFor) && transientFor == owner) {
+            found << children[i];
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+bool X11Session::sendSignal(int signal) {
+    const qint64 pid = app_.processId();
+    if (pid <= 0) {
+        return fail("the program does not run");
+    }
+    return ::kill(pid_t(pid), signal) == 0 || fail("cannot send the signal");
 }
 
 std::optional<int> X11Session::waitForExit(Timeout timeout) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QRgb>
@@ -54,6 +55,14 @@ class X11Session {
     std::optional<int> waitForExit(Timeout timeout = Timeout(60000));
     // Both of the above: true once the program has ended on the close request with exit code 0.
     bool closeAndWaitForSuccess(Window window, Timeout timeout = Timeout(60000));
+
+    // What a window manager's _NET_WM_PING asks: true once the program has answered, which it does
+    // only after it has handled every X event sent to it before, such as the keys typed.
+    bool waitUntilHandled(Window window, Timeout timeout = Timeout(30000));
+    // The mapped windows that declare themselves transient for owner: its message boxes.
+    QList<Window> dialogsOf(Window owner) const;
+    // Sends the program a signal, as a desktop ending the session or a closed terminal does.
+    bool sendSignal(int signal);
 
     // What went wrong last, with what the program and the server wrote.
     QString error();
