@@ -1,6 +1,6 @@
 #include "app/no_display.h"
 #include "app/polite_end.h"
-#include "app/tform2.h"
+#include "window/tform2.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,8 +2,8 @@
 // field is judged at once, so a keystroke that takes longer than a frame would make typing stutter.
 // The feedback pause is left out; letting pending events run is real, so the drawing of the
 // feedback is part of what a right or wrong answer costs.
-#include "app/tform2.h"
 #include "form_access.h"
+#include "window/tform2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

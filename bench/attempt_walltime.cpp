@@ -1,8 +1,8 @@
 // How long one attempt without answers lasts on the wall clock, from the click on the start
 // button to the tick that ends it. The countdown counts ticks, not seconds, so anything that
 // delays the ticks stretches the attempt; with nothing blocking it must stay close to 60 s.
-#include "app/tform2.h"
 #include "form_access.h"
+#include "window/tform2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 // What the window's start-up costs with the media backend started at once, and what it costs
 // when the backend waits for the first reward. Each run is a fresh process, since the backend's
 // libraries and audio connection are set up once per process.
-#include "app/tform2.h"
-#include "drill/reward_player.h"
 #include "form_access.h"
+#include "window/reward_player.h"
+#include "window/tform2.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -53,6 +53,7 @@ Times measureOnce(bool eager, const QElapsedTimer& sinceMain) {
         player->setAudioOutput(output);
     }
     TForm2 form;
+    form.MediaPlayer1->setModule(QStringLiteral(RECHENFEST_SOUND_MODULE));
     TForm2Access::IniDateiName(form) = home.filePath("Rechenfest.ini");
     FirstPaint paint;
     form.installEventFilter(&paint);

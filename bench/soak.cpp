@@ -1,9 +1,9 @@
 // Drives the real window for a long while with random learner input and watches whether the
 // process keeps growing once it has warmed up.
-#include "app/tform2.h"
-#include "drill/random.h"
-#include "drill/reward_player.h"
+#include "core/random.h"
 #include "form_access.h"
+#include "window/reward_player.h"
+#include "window/tform2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -540,6 +540,7 @@ int main(int argc, char* argv[]) {
     const bool haveSound = QFile::copy(QStringLiteral(RECHENFEST_SOUND_FILE), sound);
 
     TForm2 form;
+    form.MediaPlayer1->setModule(QStringLiteral(RECHENFEST_SOUND_MODULE));
     // Settings and the sound live in the temporary folder, never beside this executable.
     TForm2Access::IniDateiName(form) = home.filePath(QStringLiteral("Rechenfest.ini"));
     TForm2Access::Soundname(form) = sound;

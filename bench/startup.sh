@@ -31,6 +31,7 @@ mkdir -p "$work/app" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$exe" "$work/app/rechenfest"
 [ -f "$(dirname "$exe")/yippee.mp3" ] && cp "$(dirname "$exe")/yippee.mp3" "$work/app/"
+[ -f "$(dirname "$exe")/librechenfest_sound.so" ] && cp "$(dirname "$exe")/librechenfest_sound.so" "$work/app/"
 
 # -noreset: without it the server resets whenever a run ends and refuses the next one meanwhile.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &

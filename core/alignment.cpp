@@ -1,4 +1,4 @@
-#include "app/alignment.h"
+#include "core/alignment.h"
 
 #include <algorithm>
 #include <array>

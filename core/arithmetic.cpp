@@ -1,6 +1,6 @@
-#include "drill/arithmetic.h"
+#include "core/arithmetic.h"
 
-#include "drill/number_text.h"
+#include "core/number_text.h"
 
 namespace rechenfest {
 

@@ -1,4 +1,4 @@
-#include "settings/file_store.h"
+#include "core/file_store.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "settings/ini_document.h"
+#include "core/ini_document.h"
 
-#include "drill/number_text.h"
+#include "core/number_text.h"
 
 #include <cstddef>
 #include <utility>

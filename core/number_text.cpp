@@ -1,4 +1,4 @@
-#include "drill/number_text.h"
+#include "core/number_text.h"
 
 #include <array>
 #include <charconv>

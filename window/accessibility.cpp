@@ -1,6 +1,6 @@
-#include "app/accessibility.h"
+#include "window/accessibility.h"
 
-#include "app/widgets.h"
+#include "window/widgets.h"
 
 #include <QAccessibleWidget>
 

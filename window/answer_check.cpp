@@ -1,10 +1,10 @@
 // Drawing problems and judging every change of the answer field.
-#include "app/tform2.h"
+#include "window/tform2.h"
 
-#include "app/display_values.h"
-#include "drill/arithmetic.h"
-#include "drill/number_text.h"
-#include "drill/random.h"
+#include "core/arithmetic.h"
+#include "core/number_text.h"
+#include "core/random.h"
+#include "window/display_values.h"
 
 #include <QSignalBlocker>
 

@@ -1,8 +1,8 @@
 // Timed attempts: start, cancel, the countdown and the scoring at its end.
-#include "app/tform2.h"
+#include "window/tform2.h"
 
-#include "app/display_values.h"
-#include "drill/arithmetic.h"
+#include "core/arithmetic.h"
+#include "window/display_values.h"
 
 #include <QTimer>
 

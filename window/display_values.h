@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drill/number_text.h"
+#include "core/number_text.h"
 
 #include <QColor>
 #include <QString>

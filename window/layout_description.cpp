@@ -1,6 +1,6 @@
-#include "app/layout_description.h"
+#include "window/layout_description.h"
 
-#include "app/alignment.h"
+#include "core/alignment.h"
 
 #include <QColor>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // The calculation mode: the radio buttons decide the operator sign and the sliders' range.
-#include "app/tform2.h"
+#include "window/tform2.h"
 
-#include "app/display_values.h"
+#include "window/display_values.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Restoring the learner's choices when the window is shown and saving them when it closes.
-#include "app/tform2.h"
+#include "window/tform2.h"
 
-#include "app/display_values.h"
-#include "settings/file_store.h"
-#include "settings/ini_document.h"
+#include "core/file_store.h"
+#include "core/ini_document.h"
+#include "window/display_values.h"
 
 #include <QMessageBox>
 

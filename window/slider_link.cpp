@@ -1,7 +1,7 @@
-#include "app/slider_link.h"
+#include "window/slider_link.h"
 
-#include "app/widgets.h"
-#include "drill/number_text.h"
+#include "core/number_text.h"
+#include "window/widgets.h"
 
 SliderLink::SliderLink(TrackBar* control, QLabel* component, QObject* parent) : QObject(parent) {
     // On activation the label's text is carried into the slider once.

@@ -1,12 +1,12 @@
-#include "app/tform2.h"
+#include "window/tform2.h"
 
-#include "app/accessibility.h"
-#include "app/layout_description.h"
-#include "app/slider_link.h"
-#include "app/widgets.h"
-#include "drill/random.h"
-#include "drill/reward_player.h"
-#include "settings/file_store.h"
+#include "core/file_store.h"
+#include "core/random.h"
+#include "window/accessibility.h"
+#include "window/layout_description.h"
+#include "window/reward_player.h"
+#include "window/slider_link.h"
+#include "window/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

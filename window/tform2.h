@@ -1,5 +1,26 @@
 #pragma once
 
+// How the trainer fits together
+//
+//   app/main.cpp ──> TForm2 (this class: state fields, components, handler table)
+//                      │ controls from tform2.ui, behaviour from widgets.h
+//                      │
+//                      ├─ answer_check.cpp   Edit1ChangeTracking, Neuerechnung
+//                      ├─ attempt.cpp        Button1Click, Timer1Timer, the scores
+//                      ├─ mode.cpp           RadioButton1Change, RadioButton2Click, GroupBox1Click
+//                      ├─ slider_link.cpp    the sliders' value labels
+//                      ├─ settings_store.cpp FormShow, FormClose
+//                      ├─ accessibility.cpp  what a screen reader is told
+//                      └─ reward_player.cpp  loads sound/ on the first new best
+//                      │
+//                      ▼
+//   core/  rules without Qt: number_text (reading and writing numbers), arithmetic (judging,
+//          scores, their texts), random, ini_document (the settings file's text), file_store
+//          (the file on disk), alignment (placing the controls)
+//
+// Each handler reads as the steps it runs, in order; whatever needs no widget is a function in
+// core/ with its own tests. Everything runs on the UI thread.
+
 #include "ui_tform2.h"
 
 #include <QString>
@@ -13,8 +34,8 @@ class QTimer;
 class RewardPlayer;
 class SliderLink;
 
-// The trainer's one window: its controls come from tform2.ui, its state and handlers are here.
-// The handlers live beside the rules they serve: drill/ and settings/.
+// The trainer's one window: its controls come from tform2.ui, its state and handler table are
+// here; each group of handlers has a file of its own in window/.
 class TForm2 : public QWidget, public Ui::TForm2 {
     Q_OBJECT
     friend struct TForm2Access; // tests read the private state

@@ -1,4 +1,4 @@
-#include "app/widgets.h"
+#include "window/widgets.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "drill/arithmetic.h"
-#include "drill/random.h"
+#include "core/arithmetic.h"
+#include "core/random.h"
 
 #include <QByteArray>
 #include <QList>

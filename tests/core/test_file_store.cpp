@@ -1,5 +1,5 @@
 // The settings file's safe replacement, against real kills of a save under way.
-#include "settings/file_store.h"
+#include "core/file_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

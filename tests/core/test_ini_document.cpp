@@ -1,4 +1,4 @@
-#include "settings/ini_document.h"
+#include "core/ini_document.h"
 
 #include <QByteArray>
 #include <QObject>

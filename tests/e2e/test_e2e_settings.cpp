@@ -83,7 +83,7 @@ void TestE2eSettings::handWrittenFileKeepsEveryForeignByte() {
     QCOMPARE(ini.readAll(), rewritten);
     // The new content went through a file of its own; nothing of it may be left behind.
     QStringList expected{QFileInfo(RECHENFEST_EXECUTABLE).fileName(), "Rechenfest.ini",
-                         "yippee.mp3"};
+                         "yippee.mp3", QFileInfo(RECHENFEST_SOUND_MODULE).fileName()};
     expected.sort();
     QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                QDir::NoDotAndDotDot);

@@ -143,7 +143,9 @@ QString X11Session::installApp(const QString& folderName) {
     if (!QDir().mkpath(folder) ||
         !QFile::copy(RECHENFEST_EXECUTABLE,
                      folder + "/" + QFileInfo(RECHENFEST_EXECUTABLE).fileName()) ||
-        !QFile::copy(RECHENFEST_SOUND, folder + "/yippee.mp3")) {
+        !QFile::copy(RECHENFEST_SOUND, folder + "/yippee.mp3") ||
+        !QFile::copy(RECHENFEST_SOUND_MODULE,
+                     folder + "/" + QFileInfo(RECHENFEST_SOUND_MODULE).fileName())) {
         fail("cannot install the program in " + folder);
         return {};
     }
@@ -374,4 +376,20 @@ QString X11Session::error() {
         serverOutput_ += QString::fromLocal8Bit(server_.readAllStandardError());
     }
     return QString("%1\n--- program:\n%2\n--- Xvfb:\n%3").arg(error_, appOutput_, serverOutput_);
+}
+
+QStringList X11Session::mappedLibraries() const {
+    QFile maps(QString("/proc/%1/maps").arg(app_.processId()));
+    QStringList libraries;
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return libraries;
+    }
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        const QString path = slash < 0 ? QString() : QString::fromUtf8(line.mid(slash));
+        if (path.contains(".so") && !libraries.contains(path)) {
+            libraries << path;
+        }
+    }
+    return libraries;
 }

@@ -6,6 +6,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -63,6 +64,8 @@ class X11Session {
     QList<Window> dialogsOf(Window owner) const;
     // Sends the program a signal, as a desktop ending the session or a closed terminal does.
     bool sendSignal(int signal);
+    // The libraries the running program has mapped, from /proc/<pid>/maps.
+    QStringList mappedLibraries() const;
 
     // What went wrong last, with what the program and the server wrote.
     QString error();

@@ -2,8 +2,8 @@
 // settings file, and arbitrary scores to the average's rounding; both are checked against plain
 // models that read the accepted forms character by character and round with integers only.
 
-#include "drill/arithmetic.h"
-#include "drill/number_text.h"
+#include "core/arithmetic.h"
+#include "core/number_text.h"
 
 #include <cmath>
 #include <cstddef>

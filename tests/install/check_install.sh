@@ -12,6 +12,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 home="$prefix/lib/rechenfest"
 [ -x "$home/rechenfest" ] || fail "no executable in $home"
 [ -s "$home/yippee.mp3" ] || fail "no reward sound in $home"
+[ -f "$home/librechenfest_sound.so" ] || fail "no sound module in $home"
+# Qt Multimedia comes with the sound module only, on the first new best.
+if ldd "$home/rechenfest" | grep -q Multimedia; then fail "the program links Qt Multimedia"; fi
 [ -L "$prefix/bin/rechenfest" ] || fail "no link in bin/"
 [ "$(readlink -f "$prefix/bin/rechenfest")" = "$(readlink -f "$home/rechenfest")" ] ||
   fail "bin/rechenfest does not lead to $home/rechenfest"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tform2.h"
+#include "window/tform2.h"
 
 #include <QFile>
 

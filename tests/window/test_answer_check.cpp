@@ -1,8 +1,8 @@
 // The answer check as the learner meets it: keystrokes into the real window, with the feedback
 // pauses and the "let pending events run" step recorded instead of slept and processed.
-#include "app/tform2.h"
-#include "app/widgets.h"
-#include "drill/random.h"
+#include "window/tform2.h"
+#include "window/widgets.h"
+#include "core/random.h"
 #include "form_access.h"
 
 #include <QApplication>

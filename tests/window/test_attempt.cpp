@@ -1,7 +1,7 @@
 // The timed attempt in the real window: start, cancel, the countdown and the scoring at its end.
-#include "app/tform2.h"
-#include "app/widgets.h"
-#include "drill/reward_player.h"
+#include "window/tform2.h"
+#include "window/widgets.h"
+#include "window/reward_player.h"
 #include "form_access.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The window's arrangement, text attributes and look, on the real TForm2.
-#include "app/tform2.h"
-#include "app/widgets.h"
+#include "window/tform2.h"
+#include "window/widgets.h"
 #include "form_access.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The reward sound through the real media backend, with or without an audio device.
-#include "drill/reward_player.h"
+#include "window/reward_player.h"
 
 #include <QFile>
 #include <QMediaPlayer>
@@ -11,6 +11,12 @@
 namespace {
 
 const QString sound = QStringLiteral(RECHENFEST_SOUND_FILE);
+
+// The player as the program has it, with the backend module from this build.
+class Reward : public RewardPlayer {
+  public:
+    Reward() { setModule(QStringLiteral(RECHENFEST_SOUND_MODULE)); }
+};
 constexpr int backendTimeout = 10000;
 
 QMediaPlayer* backendOf(const RewardPlayer& reward) {
@@ -34,6 +40,7 @@ class TestRewardPlayer : public QObject {
     void playsToTheEndWithoutBlocking();
     void everyPlayStartsFromTheBeginning();
     void brokenFileIsDroppedAndTheNextPlayWorks();
+    void missingModuleIsSilence();
 };
 
 void TestRewardPlayer::init() {
@@ -55,7 +62,7 @@ void TestRewardPlayer::backendWaitsForAPlayableFile() {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    RewardPlayer reward;
+    Reward reward;
     QVERIFY(!backendOf(reward));
     reward.play(path);
     QVERIFY(!backendOf(reward));
@@ -63,7 +70,7 @@ void TestRewardPlayer::backendWaitsForAPlayableFile() {
 
 void TestRewardPlayer::playsToTheEndWithoutBlocking() {
     QVERIFY2(QFile::exists(sound), qPrintable(sound));
-    RewardPlayer reward;
+    Reward reward;
     reward.play(sound);
     QMediaPlayer* player = backendOf(reward);
     QVERIFY(player);
@@ -75,7 +82,7 @@ void TestRewardPlayer::playsToTheEndWithoutBlocking() {
 }
 
 void TestRewardPlayer::everyPlayStartsFromTheBeginning() {
-    RewardPlayer reward;
+    Reward reward;
     reward.play(sound);
     QMediaPlayer* player = backendOf(reward);
     QVERIFY(player);
@@ -102,7 +109,7 @@ void TestRewardPlayer::brokenFileIsDroppedAndTheNextPlayWorks() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(3000, '\x5a'));
     }
-    RewardPlayer reward;
+    Reward reward;
     reward.play(broken);
     QMediaPlayer* player = backendOf(reward);
     QVERIFY(player);
@@ -112,6 +119,17 @@ void TestRewardPlayer::brokenFileIsDroppedAndTheNextPlayWorks() {
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
+}
+
+void TestRewardPlayer::missingModuleIsSilence() {
+    QTemporaryDir dir;
+    RewardPlayer reward;
+    reward.setModule(dir.filePath("rechenfest_sound"));
+    reward.play(sound);
+    QVERIFY(!backendOf(reward));
+    // Asked again on the next best, it stays silent without looking for the module once more.
+    reward.play(sound);
+    QVERIFY(!backendOf(reward));
 }
 
 QTEST_MAIN(TestRewardPlayer)

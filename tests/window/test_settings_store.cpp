@@ -1,8 +1,8 @@
 // Restoring and saving the learner's choices on the real window, against files on disk.
-#include "app/tform2.h"
-#include "app/widgets.h"
+#include "window/tform2.h"
+#include "window/widgets.h"
 #include "form_access.h"
-#include "settings/ini_document.h"
+#include "core/ini_document.h"
 
 #include <QAbstractButton>
 #include <QApplication>

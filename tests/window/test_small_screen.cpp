@@ -1,5 +1,5 @@
 // The window on a laptop screen lower than the window: it must open small enough to be used.
-#include "app/tform2.h"
+#include "window/tform2.h"
 
 #include <QScreen>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The window object: its state after creation, keyboard focus and the mouse-proof answer field.
-#include "app/tform2.h"
-#include "app/widgets.h"
+#include "window/tform2.h"
+#include "window/widgets.h"
 #include "form_access.h"
 
 #include <QApplication>
