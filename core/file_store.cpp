@@ -216,6 +216,25 @@ std::optional<std::string> executableFolder() {
 #endif
 }
 
+bool folderWritable(const std::string& folder) {
+    // Root could write through any permission bits; a folder marked read-only is kept so.
+    struct stat info {};
+    return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           !markedReadOnly(info) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool makeFolders(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode);
+    }
+    const std::string parent = folderOf(folder);
+    if (parent != folder && parent != "." && !makeFolders(parent)) {
+        return false;
+    }
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 bool isPlainFile(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -253,10 +272,7 @@ bool replaceFile(const std::string& path, std::string_view content) {
     const std::string folder = folderOf(*target);
     const std::string fileName = nameOf(*target);
 
-    // Root could write through any permission bits; a folder or file marked read-only is kept so.
-    struct stat folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode) ||
-        markedReadOnly(folderInfo) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!folderWritable(folder)) {
         return false;
     }
     struct stat old {};
@@ -293,6 +309,17 @@ bool replaceFile(const std::string& path, std::string_view content) {
 
 std::optional<std::string> executableFolder() {
     return std::nullopt;
+}
+
+bool folderWritable(const std::string& folder) {
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(folder, error);
+}
+
+bool makeFolders(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
 }
 
 bool isPlainFile(const std::string& path) {

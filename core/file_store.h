@@ -13,6 +13,13 @@ namespace rechenfest::files {
 // system cannot tell (the caller then has a portable fallback).
 std::optional<std::string> executableFolder();
 
+// True when a save could create and rename files in the folder: it exists, is marked writable
+// (root too respects a folder marked read-only) and the running user may write into it.
+bool folderWritable(const std::string& folder);
+
+// Creates the folder and its missing parents, new ones for the running user alone.
+bool makeFolders(const std::string& folder);
+
 // True for a plain file, also behind a link; false for a missing path, a folder, a pipe.
 bool isPlainFile(const std::string& path);
 

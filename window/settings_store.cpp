@@ -5,21 +5,49 @@
 #include "core/ini_document.h"
 #include "window/display_values.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
 constexpr std::string_view section = "Einstellungen";
 
+std::string fileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 } // namespace
+
+void TForm2::placeSettingsFile(const std::string& folder) {
+    // Without a folder nothing is read or written: never the working or the root folder.
+    iniPath_ = folder.empty() ? std::string() : folder + "Rechenfest.ini";
+    startingPoint_.clear();
+    if (folder.empty() || rechenfest::files::folderWritable(folder)) {
+        return;
+    }
+    // Installed for everyone, the program's folder is not the learner's to write: each learner
+    // keeps a file of their own, as the desktop's other programs do.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty()) {
+        return;
+    }
+    startingPoint_ = iniPath_;
+    IniDateiName = QDir::toNativeSeparators(config + "/rechenfest/Rechenfest.ini");
+    iniPath_ = fileName(config + "/rechenfest/Rechenfest.ini");
+}
 
 void TForm2::FormShow() {
     // A folder, a device or a dangling link of that name counts as no file.
-    if (!rechenfest::files::isPlainFile(iniPath_)) {
+    std::string source = iniPath_;
+    if (!rechenfest::files::isPlainFile(source)) {
+        source = startingPoint_;
+    }
+    if (!rechenfest::files::isPlainFile(source)) {
         return;
     }
-    const rechenfest::IniDocument ini(
-        rechenfest::files::readFile(iniPath_).value_or(std::string()));
+    const rechenfest::IniDocument ini(rechenfest::files::readFile(source).value_or(std::string()));
     RadioButton2->setIsChecked(ini.readBool(section, "Mutilplikation", true));
     RadioButton1->setIsChecked(ini.readBool(section, "Addition", false));
     if (!RadioButton1->isChecked() && !RadioButton2->isChecked()) {
@@ -37,6 +65,14 @@ bool TForm2::saveSettings() {
     if (rechenfest::files::isPlainFile(iniPath_)) {
         // A file that exists but cannot be read is not replaced: its other lines would be lost.
         old = rechenfest::files::readFile(iniPath_);
+    } else if (!startingPoint_.empty()) {
+        // The learner's first own file starts from the shipped one, its foreign lines included.
+        old = rechenfest::files::readFile(startingPoint_).value_or(std::string());
+        const std::size_t slash = iniPath_.rfind('/');
+        if (slash != std::string::npos &&
+            !rechenfest::files::makeFolders(iniPath_.substr(0, slash))) {
+            return false;
+        }
     }
     if (!old) {
         return false;

@@ -76,8 +76,7 @@ void TForm2::FormCreate() {
     Home = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder)));
     Soundname = Home + "yippee.mp3";
     IniDateiName = Home + "Rechenfest.ini";
-    // Without a folder nothing is read or written: never the working or the root folder.
-    iniPath_ = folder.empty() ? std::string() : folder + "Rechenfest.ini";
+    placeSettingsFile(folder);
     rechenfest::seedRandom(rechenfest::clockSeed());
 }
 

@@ -89,6 +89,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     void judgeRightSum();
     void countRightAnswer();
     void nextProblem();
+    void placeSettingsFile(const std::string& folder);
     bool saveSettings();
 
     double Sekunden = 0.0;
@@ -105,6 +106,9 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     // The settings file as the system names it: a folder name need not be valid text, and then
     // IniDateiName can only show it, not reach it. Empty where no folder was found.
     std::string iniPath_;
+    // Where the learner's own file is not there yet: the file beside the executable, as an
+    // administrator may ship it. Empty while the settings live beside the executable.
+    std::string startingPoint_;
 
     Pause pause_;
     PendingEvents pendingEvents_;

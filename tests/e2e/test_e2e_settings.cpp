@@ -55,6 +55,8 @@ class TestE2eSettings : public QObject {
     void init();
     void handWrittenFileKeepsEveryForeignByte();
     void folderNameThatIsNoText();
+    void installedForEveryone_data();
+    void installedForEveryone();
 };
 
 void TestE2eSettings::init() {
@@ -125,6 +127,51 @@ void TestE2eSettings::folderNameThatIsNoText() {
     QCOMPARE(saved.readAll(), QByteArray("; von Hand\n[Einstellungen]\nMaxZahl1=8\n"
                                          "MaxZahl2=10\nMutilplikation=1\nAddition=0\n"));
     QCOMPARE(QFileInfo::exists("/Rechenfest.ini"), rootFileBefore);
+}
+
+void TestE2eSettings::installedForEveryone_data() {
+    QTest::addColumn<QByteArray>("shipped");
+    QTest::newRow("nothing beside the program") << QByteArray();
+    QTest::newRow("defaults beside the program") << QByteArray("[Einstellungen]\nMaxZahl1=7\n");
+}
+
+// A program folder that the learner cannot write: the settings go to the learner's own folder.
+void TestE2eSettings::installedForEveryone() {
+    QFETCH(QByteArray, shipped);
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("lib/rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    if (!shipped.isNull()) {
+        QFile file(folder + "/Rechenfest.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(shipped) == shipped.size());
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
+    const QString config = QFileInfo(folder).path() + "/config";
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const bool started = session.startApp(folder);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QVERIFY2(started, qPrintable(session.error()));
+
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+    // To the first slider, one step up.
+    QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Down"}), qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QFile own(config + "/rechenfest/Rechenfest.ini");
+    QVERIFY2(own.open(QIODevice::ReadOnly), qPrintable(own.fileName()));
+    QCOMPARE(own.readAll(),
+             shipped.isNull()
+                 ? QByteArray("[Einstellungen]\r\nMaxZahl1=11\r\nMaxZahl2=10\r\n"
+                              "Mutilplikation=1\r\nAddition=0\r\n")
+                 : QByteArray("[Einstellungen]\nMaxZahl1=8\nMaxZahl2=10\nMutilplikation=1\n"
+                              "Addition=0\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
 }
 
 QTEST_GUILESS_MAIN(TestE2eSettings)

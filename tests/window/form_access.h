@@ -20,11 +20,16 @@ struct TForm2Access {
         IniFile& operator=(const QString& path) {
             f.IniDateiName = path;
             f.iniPath_ = QFile::encodeName(path).toStdString();
+            f.startingPoint_.clear();
             return *this;
         }
         operator const QString&() const { return f.IniDateiName; }
         const std::string& bytes() const { return f.iniPath_; }
     };
     static IniFile IniDateiName(TForm2& f) { return {f}; }
+    // Places the settings file as the window does for an executable in this folder.
+    static void placeSettingsFile(TForm2& f, const QString& folder) {
+        f.placeSettingsFile(QFile::encodeName(folder + '/').toStdString());
+    }
     static QString& Home(TForm2& f) { return f.Home; }
 };

@@ -1,8 +1,8 @@
 // Restoring and saving the learner's choices on the real window, against files on disk.
+#include "core/ini_document.h"
+#include "form_access.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
-#include "form_access.h"
-#include "core/ini_document.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -190,6 +190,29 @@ std::unique_ptr<TForm2> showWindow(const QString& iniPath) {
     return form;
 }
 
+// A window whose executable would stand in `folder`, as an installed program's does.
+std::unique_ptr<TForm2> showInstalledWindow(const QString& folder) {
+    auto form = std::make_unique<TForm2>();
+    form->setPause([](int) {});
+    form->setPendingEvents([] {});
+    form->setPlaySound([](const QString&) {});
+    TForm2Access::placeSettingsFile(*form, folder);
+    form->show();
+    return form;
+}
+
+// The learner's configuration folder for one test, as the desktop sets it.
+class ConfigHome {
+  public:
+    explicit ConfigHome(const QString& path) : old_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path));
+    }
+    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", old_); }
+
+  private:
+    QByteArray old_;
+};
+
 void clickRadioButton(RadioButton* button) {
     // The indicator sits at the left; the widget may be wider than its text.
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
@@ -234,6 +257,9 @@ class TestSettingsStore : public QObject {
     void ownerAndModeKept();
     void plantedLinks_data();
     void plantedLinks();
+    void perUserFile_data();
+    void perUserFile();
+    void perUserFileAcrossRuns();
     void closeDuringAttempt();
     void programEndsAfterWriteFailure();
 };
@@ -727,6 +753,113 @@ void TestSettingsStore::plantedLinks() {
         QVERIFY(readAll(target).startsWith(profile + "[Einstellungen]"));
     }
     QCOMPARE(entries(shared), QStringList{u"Rechenfest.ini"_s});
+}
+
+void TestSettingsStore::perUserFile_data() {
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::addColumn<QByteArray>("shipped"); // beside the executable; null for none
+    QTest::addColumn<bool>("configWritable");
+    QTest::addColumn<QByteArray>("saved"); // where the settings end up; null for nowhere
+
+    const QByteArray shipped =
+        "; Vorgabe der Schule\n[Einstellungen]\nMaxZahl1=5\n[Schule]\nName=Nord\n";
+    const QByteArray shippedSaved = "; Vorgabe der Schule\n[Einstellungen]\nMaxZahl1=6\n"
+                                    "MaxZahl2=10\nMutilplikation=1\nAddition=0\n"
+                                    "[Schule]\nName=Nord\n";
+    const QByteArray firstOwn =
+        "[Einstellungen]\r\nMaxZahl1=11\r\nMaxZahl2=10\r\nMutilplikation=1\r\nAddition=0\r\n";
+    QTest::newRow("writable program folder") << true << QByteArray() << true << firstOwn;
+    QTest::newRow("read-only program folder") << false << QByteArray() << true << firstOwn;
+    QTest::newRow("read-only program folder, shipped defaults")
+        << false << shipped << true << shippedSaved;
+    QTest::newRow("neither place writable") << false << shipped << false << QByteArray();
+}
+
+// Installed for everyone, the program keeps each learner's settings in their own folder.
+void TestSettingsStore::perUserFile() {
+    QFETCH(bool, programFolderWritable);
+    QFETCH(QByteArray, shipped);
+    QFETCH(bool, configWritable);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir dir;
+    const QString program = dir.filePath("programm");
+    QVERIFY(QDir(dir.path()).mkdir("programm"));
+    const QString beside = program + "/Rechenfest.ini";
+    if (!shipped.isNull()) {
+        QVERIFY(writeAll(beside, shipped));
+    }
+    if (!programFolderWritable) {
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner |
+                                                   QFile::ReadOther | QFile::ExeOther));
+    }
+    // A plain file where the configuration folder should be stops even root.
+    const QString config = dir.filePath("config");
+    if (!configWritable) {
+        QVERIFY(writeAll(config, "kein Ordner"));
+    }
+    const ConfigHome home(config);
+    const QString own = config + "/rechenfest/Rechenfest.ini";
+    const QStringList before = entries(program);
+
+    auto form = showInstalledWindow(program);
+    verifySliders(*form, shipped.isNull() ? 10 : 5, 10);
+    form->TrackBar1->setValue(shipped.isNull() ? 11 : 6);
+    const Closing closing = closeWindow(*form);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(closing.closed);
+    const QString used = programFolderWritable ? beside : own;
+    QCOMPARE(closing.messages, saved.isNull() ? QStringList{cannotWrite(used)} : QStringList());
+    if (!saved.isNull()) {
+        QCOMPARE(readAll(used), saved);
+    }
+    if (programFolderWritable) {
+        QVERIFY2(!QFileInfo::exists(config), "a writable program folder keeps everything");
+    } else {
+        QCOMPARE(entries(program), before);
+        QCOMPARE(readAll(beside), shipped.isNull() ? QByteArray() : shipped);
+    }
+    if (!programFolderWritable && configWritable) {
+        QCOMPARE(QFileInfo(config + "/rechenfest").permissions() & 0x0077, 0);
+    }
+}
+
+void TestSettingsStore::perUserFileAcrossRuns() {
+    QTemporaryDir dir;
+    const QString program = dir.filePath("programm");
+    QVERIFY(QDir(dir.path()).mkdir("programm"));
+    QVERIFY(writeAll(program + "/Rechenfest.ini", "[Einstellungen]\nMaxZahl1=5\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    const ConfigHome home(dir.filePath("config"));
+    const QString own = dir.filePath("config/rechenfest/Rechenfest.ini");
+
+    {
+        auto form = showInstalledWindow(program);
+        clickRadioButton(form->RadioButton1);
+        form->TrackBar2->setValue(40);
+        QCOMPARE(closeWindow(*form).messages, QStringList());
+    }
+    {
+        // The learner's own file now counts, not the shipped one.
+        auto form = showInstalledWindow(program);
+        verifyMode(*form, true);
+        verifySliders(*form, 5, 40);
+        QCOMPARE(closeWindow(*form).messages, QStringList());
+    }
+    // Edited by hand between two runs.
+    QVERIFY(writeAll(own, "; meine Zahlen\n[Einstellungen]\nMaxZahl1=3\nAddition=0\n"
+                          "Mutilplikation=1\n"));
+    {
+        auto form = showInstalledWindow(program);
+        verifyMode(*form, false);
+        verifySliders(*form, 3, 10);
+        QCOMPARE(closeWindow(*form).messages, QStringList());
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(readAll(own), QByteArray("; meine Zahlen\n[Einstellungen]\nMaxZahl1=3\nAddition=0\n"
+                                      "Mutilplikation=1\nMaxZahl2=10\n"));
+    QCOMPARE(readAll(program + "/Rechenfest.ini"), QByteArray("[Einstellungen]\nMaxZahl1=5\n"));
 }
 
 void TestSettingsStore::closeDuringAttempt() {
