@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <memory>
 
@@ -15,12 +17,25 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// PNG, read by Qt's own code: an SVG would load an icon engine and the image plug-ins before the
+// window shows.
+QIcon windowIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
+        // Guessing would ask every image plug-in first, loading each one.
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     const auto application = makeApplication(argc, argv);
     QApplication::setApplicationName("Rechenfest");
-    QApplication::setWindowIcon(QIcon(":/rechenfest.svg"));
+    QApplication::setWindowIcon(windowIcon());
     // Lets desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName("de.rechenfest.Rechenfest");
     TForm2 Form2;

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Start-up of the built program under a private Xvfb: the time from starting the executable to its
 # window being mapped, and the process's peak resident memory (VmHWM) once the window is up.
-# Prints every run and the medians. Not part of the tests: the figures depend on the machine.
+# Prints every run and the medians, and, run by run in turn, the same for the floor: a bare Qt
+# Widgets window built the same way (bench/floor_window), with the ratios between the two.
+# Not part of the tests: the figures depend on the machine.
 #
-# Usage: bench/startup.sh [path/to/rechenfest] [runs]
+# Usage: bench/startup.sh [path/to/rechenfest] [runs] [path/to/floor_window]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 exe=${1:-$here/build/rechenfest}
 runs=${2:-9}
+floor=${3:-$(dirname "$exe")/bench/floor_window}
+[ -x "$floor" ] || floor=""
 title="Trainiere das Rechenfest"
 
 for tool in Xvfb xwininfo; do
@@ -47,16 +51,16 @@ mapped() {
   xwininfo -display "$display" -name "$title" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
-millis=()
-peaks=()
-for run in $(seq "$runs"); do
+# One start of a program: prints the milliseconds until its window is mapped and its peak memory.
+measure() {
+  local start end peak
   start=$(date +%s%N)
-  DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime \
-    "$work/app/rechenfest" >"$work/output" 2>&1 &
+  DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config \
+    "$@" >"$work/output" 2>&1 &
   app_pid=$!
   until mapped; do
     if ! kill -0 "$app_pid" 2>/dev/null; then
-      echo "startup.sh: the program ended before its window showed:" >&2
+      echo "startup.sh: $1 ended before its window showed:" >&2
       cat "$work/output" >&2
       exit 1
     fi
@@ -68,14 +72,40 @@ for run in $(seq "$runs"); do
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
   while mapped; do sleep 0.01; done
-
-  ms=$(( (end - start) / 1000000 ))
-  millis+=("$ms")
-  peaks+=("$peak")
-  printf 'run %2d: window mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
-done
+  echo "$(( (end - start) / 1000000 )) $peak"
+}
 
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+millis=(); peaks=(); floor_millis=(); floor_peaks=(); text_millis=(); text_peaks=()
+for run in $(seq "$runs"); do
+  # Interleaved, so that a busy moment of the machine falls on both alike.
+  read -r ms peak < <(measure "$work/app/rechenfest")
+  millis+=("$ms"); peaks+=("$peak")
+  printf 'run %2d: rechenfest   mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
+  if [ -n "$floor" ]; then
+    read -r ms peak < <(measure "$floor")
+    floor_millis+=("$ms"); floor_peaks+=("$peak")
+    printf 'run %2d: floor window mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
+    read -r ms peak < <(measure "$floor" --text)
+    text_millis+=("$ms"); text_peaks+=("$peak")
+    printf 'run %2d: floor + text mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
+  fi
+done
+
+ms_median=$(median "${millis[@]}")
 peak_median=$(median "${peaks[@]}")
 printf 'median of %d runs: window mapped after %d ms, peak memory %d KiB (%s MiB)\n' \
-  "$runs" "$(median "${millis[@]}")" "$peak_median" "$(awk -v k="$peak_median" 'BEGIN {printf "%.1f", k / 1024}')"
+  "$runs" "$ms_median" "$peak_median" "$(awk -v k="$peak_median" 'BEGIN {printf "%.1f", k / 1024}')"
+if [ -n "$floor" ]; then
+  floor_ms=$(median "${floor_millis[@]}")
+  floor_peak=$(median "${floor_peaks[@]}")
+  printf 'floor window:       window mapped after %d ms, peak memory %d KiB\n' "$floor_ms" "$floor_peak"
+  awk -v a="$ms_median" -v b="$floor_ms" -v c="$peak_median" -v d="$floor_peak" \
+    'BEGIN {printf "against the floor: time %.2fx, peak memory %.2fx\n", a / b, c / d}'
+  text_ms=$(median "${text_millis[@]}")
+  text_peak=$(median "${text_peaks[@]}")
+  printf 'floor with text:    window mapped after %d ms, peak memory %d KiB\n' "$text_ms" "$text_peak"
+  awk -v a="$ms_median" -v b="$text_ms" -v c="$peak_median" -v d="$text_peak" \
+    'BEGIN {printf "against the floor with text: time %.2fx, peak memory %.2fx\n", a / b, c / d}'
+fi
