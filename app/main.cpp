@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/no_display.h"
 #include "app/polite_end.h"
 #include "window/tform2.h"
@@ -33,6 +34,9 @@ QIcon windowIcon() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto exitCode = answerCommandLine(argc, argv)) {
+        return *exitCode;
+    }
     const auto application = makeApplication(argc, argv);
     QApplication::setApplicationName("Rechenfest");
     QApplication::setWindowIcon(windowIcon());
