@@ -18,6 +18,18 @@
 
 #include <array>
 
+namespace {
+
+// The smallest window that still shows the whole answer field, one line high: the other rows keep
+// their heights, and the field hangs from the right edge.
+QSize answerFieldInView(const TForm2& form) {
+    const int otherRows = form.height() - form.Panel1->height();
+    const int fromRightEdge = form.width() - form.Edit1->mapTo(&form, QPoint(0, 0)).x();
+    return {fromRightEdge, otherRows + form.Edit1->sizeHint().height()};
+}
+
+} // namespace
+
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     installAccessibility();
     setupUi(this);
@@ -58,6 +70,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     setFocus(Qt::OtherFocusReason);
 
     FormCreate();
+    setMinimumSize(answerFieldInView(*this));
     fitToScreen();
 }
 
@@ -90,9 +103,8 @@ void TForm2::fitToScreen() {
     constexpr int frameAllowance = 40;
     const int available = s->availableGeometry().height() - frameAllowance;
     if (available < height()) {
-        // Below an empty answer row the rows would overlap; the screen is then too small anyway.
-        const int emptyAnswerRow = height() - Panel1->height();
-        resize(width(), std::max(available, emptyAnswerRow));
+        // Never below the answer field's one line; the screen is then too small anyway.
+        resize(width(), std::max(available, minimumHeight()));
     }
 }
 
