@@ -19,9 +19,8 @@ class ProblemAccessible : public QAccessibleWidget {
         if (t != QAccessible::Name) {
             return QAccessibleWidget::text(t);
         }
-        const QString sign = labelText(widget(), "mal") == "+" ? "plus" : "mal";
-        return QString("%1 %2 %3")
-            .arg(labelText(widget(), "multi1"), sign, labelText(widget(), "multi2"));
+        return problemInWords(labelText(widget(), "multi1"), labelText(widget(), "mal"),
+                              labelText(widget(), "multi2"));
     }
 };
 
@@ -34,10 +33,7 @@ class ResultAccessible : public QAccessibleWidget {
         if (t != QAccessible::Name) {
             return QAccessibleWidget::text(t);
         }
-        if (label->accessibleName().isEmpty()) {
-            return label->text();
-        }
-        return label->accessibleName() + ": " + label->text();
+        return labelWithMeaning(label->accessibleName(), label->text());
     }
 };
 
@@ -52,10 +48,27 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     if (className == QLatin1String("TrimmedLabel")) {
         return new ResultAccessible(w);
     }
+    if (className == QLatin1String("Announcement")) {
+        return new QAccessibleWidget(w, QAccessible::Notification);
+    }
     return nullptr;
 }
 
 } // namespace
+
+QString problemInWords(const QString& first, const QString& sign, const QString& second) {
+    return QString("%1 %2 %3").arg(first, sign == "+" ? "plus" : "mal", second);
+}
+
+QString labelWithMeaning(const QString& meaning, const QString& shown) {
+    const QString firstWord = meaning.section(' ', 0, 0);
+    const bool namesItself = shown.startsWith(firstWord) && (shown.size() == firstWord.size() ||
+                                                             !shown[firstWord.size()].isLetter());
+    if (meaning.isEmpty() || namesItself) {
+        return shown;
+    }
+    return meaning + ": " + shown;
+}
 
 void installAccessibility() {
     static const bool installed = [] {

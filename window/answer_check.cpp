@@ -4,6 +4,8 @@
 #include "core/arithmetic.h"
 #include "core/number_text.h"
 #include "core/random.h"
+#include "window/accessibility.h"
+#include "window/announcer.h"
 #include "window/display_values.h"
 
 #include <QSignalBlocker>
@@ -20,6 +22,10 @@ void TForm2::Neuerechnung() {
     mal2 = rechenfest::randomBelow(TrackBar2->value()) + 1;
     multi1->setText(decimalString(mal1));
     multi2->setText(decimalString(mal2));
+    // A problem drawn once the attempt has ended cannot be answered: it is shown, not spoken.
+    if (Edit1->isEnabled()) {
+        Ansage->announce(problemInWords(multi1->text(), mal->text(), multi2->text()));
+    }
 }
 
 void TForm2::Edit1ChangeTracking() {
@@ -50,6 +56,7 @@ void TForm2::Edit1ChangeTracking() {
 
 void TForm2::judgeWrongProduct(std::int32_t result) {
     Label1->setText(toQString(rechenfest::solutionText(result)));
+    Ansage->announce(spokenWrongAnswer(result));
     Rectangle1->setFillColor(fillRed);
     Rectangle1->update();
     Edit1->update();
@@ -74,6 +81,7 @@ void TForm2::judgeWrongSum(std::int32_t result) {
         const QSignalBlocker unjudged(Edit1);
         Edit1->setText(decimalString(result));
     }
+    Ansage->announce(spokenWrongAnswer(result));
     Edit1->update();
     Rectangle1->update();
     Label1->update();
@@ -96,6 +104,7 @@ void TForm2::countRightAnswer() {
     Rectangle1->update();
     ++richtig1;
     richtig->setText(toQString(rechenfest::rightCountText(richtig1)));
+    Ansage->announce(spokenRightAnswer());
 }
 
 void TForm2::nextProblem() {

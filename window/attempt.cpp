@@ -2,6 +2,7 @@
 #include "window/tform2.h"
 
 #include "core/arithmetic.h"
+#include "window/announcer.h"
 #include "window/display_values.h"
 
 #include <QTimer>
@@ -43,6 +44,7 @@ void TForm2::Timer1Timer() {
         endAttempt();
     }
     Countdown->setText(toQString(rechenfest::countdownText(Sekunden)));
+    Ansage->announce(spokenTimeLeft(Sekunden));
     Rectangle1->setFillColor(fillWhite);
 }
 
@@ -58,6 +60,8 @@ void TForm2::endAttempt() {
     if (durchschnitt > 0) {
         durch->setText(toQString(rechenfest::averageText(durchschnitt, Versuche)));
     }
+    // Ahead of the focus move, so that the score is heard before the start button.
+    Ansage->announce(spokenAttemptEnd(richtig1, spitze, durchschnitt, Versuche));
     Button1->setFocus(Qt::OtherFocusReason);
     Button1->setText(idle);
     Edit1->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "core/file_store.h"
 #include "core/random.h"
 #include "window/accessibility.h"
+#include "window/announcer.h"
 #include "window/layout_description.h"
 #include "window/reward_player.h"
 #include "window/slider_link.h"
@@ -51,6 +52,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     LinkControlToPropertyText->setObjectName("LinkControlToPropertyText");
     LinkControlToPropertyText2 = new SliderLink(TrackBar2, Label4, BindingsList1);
     LinkControlToPropertyText2->setObjectName("LinkControlToPropertyText2");
+    Ansage = new Announcer(this);
+    Ansage->setObjectName("Ansage");
 
     pause_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     pendingEvents_ = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };

@@ -11,6 +11,7 @@
 //                      ├─ slider_link.cpp    the sliders' value labels
 //                      ├─ settings_store.cpp FormShow, FormClose
 //                      ├─ accessibility.cpp  what a screen reader is told
+//                      ├─ announcer.cpp      the drill's moments spoken as notifications
 //                      └─ reward_player.cpp  loads sound/ on the first new best
 //                      │
 //                      ▼
@@ -30,6 +31,7 @@
 #include <functional>
 #include <string>
 
+class Announcer;
 class QTimer;
 class RewardPlayer;
 class SliderLink;
@@ -73,6 +75,8 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     QObject* BindingsList1 = nullptr;
     SliderLink* LinkControlToPropertyText = nullptr;
     SliderLink* LinkControlToPropertyText2 = nullptr;
+    // Speaks the drill's moments to a screen reader while the focus stays in the answer field.
+    Announcer* Ansage = nullptr;
 
   protected:
     bool focusNextPrevChild(bool next) override;

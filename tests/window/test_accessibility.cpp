@@ -1,9 +1,16 @@
 // What a screen reader hears: every control that takes the focus or shows a result has a German
-// name, and the live content (the problem, the scores) is part of it.
+// name, and the live content (the problem, the scores) is part of it; the drill's moments are
+// spoken as notifications while the focus stays in the answer field.
 #include "form_access.h"
+#include "window/accessibility.h"
+#include "window/announcer.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <utility>
 
 class TestAccessibility : public QObject {
     Q_OBJECT
@@ -14,6 +21,18 @@ class TestAccessibility : public QObject {
     void problemIsReadAsWords();
     void resultLabelsReadTheirValue();
     void slidersReportTheirValue();
+    void labelWithMeaningOnce_data();
+    void labelWithMeaningOnce();
+    void resultLabelsAfterAnAttempt();
+    void drillMomentsAreSpoken_data();
+    void drillMomentsAreSpoken();
+    void countdownAndEndAreSpoken();
+    void attemptEndingInsideTheCheck_data();
+    void attemptEndingInsideTheCheck();
+    void attemptEndIsSpoken_data();
+    void attemptEndIsSpoken();
+    void messagesAreNeverSeen();
+    void silentWithoutScreenReader();
 };
 
 namespace {
@@ -27,6 +46,79 @@ QString descriptionOf(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     return a ? a->text(QAccessible::Description) : QString();
 }
+
+// The window shown and active, its pauses and event runs logged instead of slept and processed.
+struct ShownForm {
+    TForm2 form;
+    QStringList log;
+
+    ShownForm() {
+        form.setPause([this](int ms) { log << QString("pause %1").arg(ms); });
+        form.setPendingEvents([this] { log << "events"; });
+        form.setPlaySound([](const QString&) {});
+        form.show();
+        QApplication::setActiveWindow(&form);
+    }
+    bool ready() { return QTest::qWaitForWindowActive(&form); }
+
+    // The start button, reached and pressed from the keyboard.
+    void start() {
+        form.Button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.Button1, Qt::Key_Space);
+    }
+    QString problemShown(const char* sign) const {
+        return QString("%1 %2 %3").arg(form.multi1->text(), sign, form.multi2->text());
+    }
+    int result(bool multiplication) {
+        const int a = TForm2Access::mal1(form);
+        const int b = TForm2Access::mal2(form);
+        return multiplication ? a * b : a + b;
+    }
+    void endAttempt() {
+        TForm2Access::Sekunden(form) = 1.0;
+        form.Timer1Timer();
+    }
+};
+
+// A screen reader listening to the window: every notification that appears goes into the window's
+// log with the text (and any description) a screen reader would fetch for it at that moment.
+class ScreenReader : public QObject {
+  public:
+    explicit ScreenReader(ShownForm& f) : f_(f) {
+        f.form.Ansage->setListening([] { return true; });
+        for (Announcement* voice : f.form.findChildren<Announcement*>()) {
+            voice->installEventFilter(this);
+        }
+    }
+
+    // Each notification with the text it appeared with; screen readers fetch the text later.
+    QList<std::pair<QPointer<QWidget>, QString>> shown;
+    QWidget* expectedFocus = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) {
+            return false;
+        }
+        auto* voice = static_cast<QWidget*>(watched);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(voice);
+        QString entry =
+            a && a->role() == QAccessible::Notification ? "say " : "show (no notification) ";
+        entry += nameOf(voice);
+        if (!descriptionOf(voice).isEmpty()) {
+            entry += " / " + descriptionOf(voice);
+        }
+        if (expectedFocus && QApplication::focusWidget() != expectedFocus) {
+            entry += " (focus moved)";
+        }
+        f_.log << entry;
+        shown.append({voice, nameOf(voice)});
+        return false;
+    }
+
+  private:
+    ShownForm& f_;
+};
 
 } // namespace
 
@@ -51,11 +143,11 @@ void TestAccessibility::namesAreGerman_data() {
     QTest::newRow("countdown") << "Countdown"
                                << "Restzeit: 60 s" << true;
     QTest::newRow("best") << "top"
-                          << "Bester Versuch: Bester Versuch" << false;
+                          << "Bester Versuch" << false;
     QTest::newRow("right answers") << "richtig"
                                    << "Richtige Antworten: Richtig im aktuellen" << false;
     QTest::newRow("average") << "durch"
-                             << "Durchschnitt: Durchschnitt der Ergebnisse" << false;
+                             << "Durchschnitt der Ergebnisse" << false;
     QTest::newRow("solution") << "Label1"
                               << "Lösung" << true;
     QTest::newRow("first value") << "Label2"
@@ -108,6 +200,232 @@ void TestAccessibility::slidersReportTheirValue() {
     QVERIFY(a && a->valueInterface());
     QCOMPARE(a->valueInterface()->currentValue().toInt(), 10);
     QCOMPARE(a->valueInterface()->maximumValue().toInt(), 20);
+}
+
+void TestAccessibility::labelWithMeaningOnce_data() {
+    QTest::addColumn<QString>("meaning");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("text is the meaning") << "Bester Versuch"
+                                         << "Bester Versuch"
+                                         << "Bester Versuch";
+    QTest::newRow("text begins with the meaning's word") << "Durchschnitt"
+                                                         << "Durchschnitt der Ergebnisse"
+                                                         << "Durchschnitt der Ergebnisse";
+    QTest::newRow("word then colon") << "Bester Versuch"
+                                     << "Bester:  7"
+                                     << "Bester:  7";
+    QTest::newRow("a number only") << "Restzeit"
+                                   << "60 s"
+                                   << "Restzeit: 60 s";
+    QTest::newRow("a longer word is another word") << "Durchschnitt"
+                                                   << "Durchschnittlich 3"
+                                                   << "Durchschnitt: Durchschnittlich 3";
+    QTest::newRow("a shorter word is another word") << "Richtige Antworten"
+                                                    << "Richtig: 3"
+                                                    << "Richtige Antworten: Richtig: 3";
+    QTest::newRow("no meaning") << ""
+                                << "Lösung"
+                                << "Lösung";
+}
+
+void TestAccessibility::labelWithMeaningOnce() {
+    QFETCH(QString, meaning);
+    QFETCH(QString, shown);
+    QFETCH(QString, read);
+    QCOMPARE(labelWithMeaning(meaning, shown), read);
+}
+
+void TestAccessibility::resultLabelsAfterAnAttempt() {
+    ShownForm f;
+    QVERIFY(f.ready());
+    f.form.TrackBar1->setValue(1);
+    f.form.TrackBar2->setValue(1);
+    f.start();
+    QTest::keyClicks(f.form.Edit1, "11");
+    f.endAttempt();
+    QCOMPARE(nameOf(f.form.top), QString("Bester:  2"));
+    QCOMPARE(nameOf(f.form.durch), QString("Durchschnitt 2 bei 1 Versuchen"));
+    QCOMPARE(nameOf(f.form.richtig), QString("Richtige Antworten: Richtig: 2"));
+    QCOMPARE(nameOf(f.form.Countdown), QString("Restzeit: 0 s"));
+}
+
+void TestAccessibility::drillMomentsAreSpoken_data() {
+    QTest::addColumn<bool>("multiplication");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QStringList>("aroundTheAnswer"); // with the result and the next problem
+
+    QTest::newRow("right product")
+        << true << true << QStringList{"say richtig", "events", "pause 100", "say {next}"};
+    QTest::newRow("wrong product")
+        << true << false
+        << QStringList{"say falsch, Lösung {result}", "events", "pause 1000", "say {next}"};
+    QTest::newRow("right sum") << false << true
+                               << QStringList{"say richtig", "pause 100", "events", "say {next}"};
+    QTest::newRow("wrong sum") << false << false
+                               << QStringList{"say falsch, Lösung {result}", "events", "pause 1000",
+                                              "say {next}"};
+}
+
+void TestAccessibility::drillMomentsAreSpoken() {
+    QFETCH(bool, multiplication);
+    QFETCH(bool, right);
+    QFETCH(QStringList, aroundTheAnswer);
+    const char* sign = multiplication ? "mal" : "plus";
+
+    ShownForm f;
+    ScreenReader reader(f);
+    QVERIFY(f.ready());
+    (multiplication ? f.form.RadioButton2 : f.form.RadioButton1)->setIsChecked(true);
+    f.form.TrackBar1->setValue(9);
+    f.form.TrackBar2->setValue(9);
+
+    reader.expectedFocus = f.form.Edit1;
+    f.start();
+    QCOMPARE(f.log, QStringList{"say " + f.problemShown(sign)});
+
+    f.log.clear();
+    const int result = f.result(multiplication);
+    // One more than the result is wrong only with its last digit; every shorter part waits.
+    QTest::keyClicks(f.form.Edit1, QString::number(right ? result : result + 1));
+    QStringList expected;
+    for (const QString& line : std::as_const(aroundTheAnswer)) {
+        expected << QString(line)
+                        .replace("{result}", QString::number(result))
+                        .replace("{next}", f.problemShown(sign));
+    }
+    QCOMPARE(f.log, expected);
+    QVERIFY(f.form.Edit1->hasFocus());
+    // The screen reader asks for each text only once the window handles events again.
+    for (const auto& [voice, text] : std::as_const(reader.shown)) {
+        QVERIFY(voice);
+        QCOMPARE(nameOf(voice), text);
+    }
+}
+
+void TestAccessibility::countdownAndEndAreSpoken() {
+    ShownForm f;
+    const ScreenReader reader(f);
+    QVERIFY(f.ready());
+    f.start();
+    f.log.clear();
+    for (int tick = 0; tick < 60; ++tick) {
+        f.form.Timer1Timer();
+    }
+    QCOMPARE(f.log, (QStringList{"say noch 30 Sekunden", "say noch 10 Sekunden",
+                                 "say Zeit um: 0 richtig. Bester Versuch: 0. Durchschnitt: "
+                                 "0 bei 1 Versuch"}));
+    QVERIFY(f.form.Button1->hasFocus());
+}
+
+void TestAccessibility::attemptEndingInsideTheCheck_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("right") << "1"
+                           << QStringList{"say richtig", "events",
+                                          "say Zeit um: 1 richtig. Bester Versuch: 1. "
+                                          "Durchschnitt: 1 bei 1 Versuch",
+                                          "pause 100"};
+    QTest::newRow("wrong") << "2"
+                           << QStringList{"say falsch, Lösung 1", "events",
+                                          "say Zeit um: 0 richtig. Bester Versuch: 0. "
+                                          "Durchschnitt: 0 bei 1 Versuch",
+                                          "pause 1000"};
+}
+
+void TestAccessibility::attemptEndingInsideTheCheck() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, log);
+
+    ShownForm f;
+    const ScreenReader reader(f);
+    QVERIFY(f.ready());
+    f.form.TrackBar1->setValue(1);
+    f.form.TrackBar2->setValue(1);
+    f.start();
+    f.log.clear();
+    // The last tick falls due while the check lets events run; the problem drawn after it cannot
+    // be answered any more.
+    f.form.setPendingEvents([&f] {
+        f.log << "events";
+        f.endAttempt();
+    });
+    QTest::keyClicks(f.form.Edit1, answer);
+    QCOMPARE(f.log, log);
+}
+
+void TestAccessibility::attemptEndIsSpoken_data() {
+    QTest::addColumn<QList<int>>("scores");
+    QTest::addColumn<QString>("lastEnd");
+    QTest::newRow("first attempt")
+        << QList<int>{7} << "Zeit um: 7 richtig. Bester Versuch: 7. Durchschnitt: 7 bei 1 Versuch";
+    QTest::newRow("below the best")
+        << QList<int>{10, 0}
+        << "Zeit um: 0 richtig. Bester Versuch: 10. Durchschnitt: 5 bei 2 Versuchen";
+    QTest::newRow("half rounds down to even")
+        << QList<int>{2, 3}
+        << "Zeit um: 3 richtig. Bester Versuch: 3. Durchschnitt: 2 bei 2 Versuchen";
+    QTest::newRow("half rounds up to even")
+        << QList<int>{3, 4}
+        << "Zeit um: 4 richtig. Bester Versuch: 4. Durchschnitt: 4 bei 2 Versuchen";
+    QTest::newRow("two thirds round up")
+        << QList<int>{1, 1, 0}
+        << "Zeit um: 0 richtig. Bester Versuch: 1. Durchschnitt: 1 bei 3 Versuchen";
+}
+
+void TestAccessibility::attemptEndIsSpoken() {
+    QFETCH(QList<int>, scores);
+    QFETCH(QString, lastEnd);
+
+    ShownForm f;
+    const ScreenReader reader(f);
+    QVERIFY(f.ready());
+    // Every problem is 1 x 1: each 1 typed is a right answer.
+    f.form.TrackBar1->setValue(1);
+    f.form.TrackBar2->setValue(1);
+    for (const int score : std::as_const(scores)) {
+        f.start();
+        QTest::keyClicks(f.form.Edit1, QString(score, '1'));
+        f.log.clear();
+        f.endAttempt();
+    }
+    QCOMPARE(f.log, QStringList{"say " + lastEnd});
+}
+
+void TestAccessibility::messagesAreNeverSeen() {
+    ShownForm f;
+    const ScreenReader reader(f);
+    QVERIFY(f.ready());
+    f.form.Edit1->setFocus(Qt::TabFocusReason);
+    QVERIFY(f.form.Edit1->hasFocus());
+    const QImage before = f.form.grab().toImage();
+
+    f.form.Ansage->announce("7 mal 8");
+    f.form.Ansage->announce("falsch, Lösung 56");
+
+    QCOMPARE(f.log, (QStringList{"say 7 mal 8", "say falsch, Lösung 56"}));
+    QCOMPARE(f.form.grab().toImage(), before);
+    QVERIFY(f.form.Edit1->hasFocus());
+    for (const Announcement* voice : f.form.findChildren<Announcement*>()) {
+        QCOMPARE(voice->size(), QSize(0, 0));
+        QCOMPARE(voice->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void TestAccessibility::silentWithoutScreenReader() {
+    // No screen reader serves the offscreen platform.
+    QVERIFY(!QAccessible::isActive());
+    ShownForm f;
+    QVERIFY(f.ready());
+    f.form.TrackBar1->setValue(1);
+    f.form.TrackBar2->setValue(1);
+    f.start();
+    QTest::keyClicks(f.form.Edit1, "12");
+    f.endAttempt();
+    for (const Announcement* voice : f.form.findChildren<Announcement*>()) {
+        QVERIFY(voice->isHidden());
+        QVERIFY(voice->accessibleName().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestAccessibility)
