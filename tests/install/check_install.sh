@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh per-user prefix and checks what a desktop needs of it:
-# the program's own folder, the bin/ link, a valid menu entry that starts it, icon and metainfo.
+# the program's own folder, the bin/ link, a valid menu entry that starts it, icon, metainfo and
+# manual pages; then that removing what install_manifest.txt lists leaves nothing behind.
 set -euo pipefail
 build_dir=$1
 prefix=$(mktemp -d)/"home dir"/.local
@@ -33,4 +34,35 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$prefix/share/metainfo/de.rechenfest.Rechenfest.metainfo.xml" \
     >/dev/null || fail "appstreamcli validate"
 fi
-echo "installed and checked under $prefix"
+grep -qx 'StartupWMClass=Rechenfest' "$entry" || fail "menu entry without the window's class"
+
+# The version that the program prints is the newest release that the metainfo lists.
+metainfo="$prefix/share/metainfo/de.rechenfest.Rechenfest.metainfo.xml"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rechenfest" --version) ||
+  fail "rechenfest --version failed"
+newest=$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+[ "$version" = "Rechenfest $newest" ] || fail "the program says '$version', the metainfo $newest"
+for page in man/man6/rechenfest.6.gz man/de/man6/rechenfest.6.gz; do
+  [ -s "$prefix/share/$page" ] || fail "no manual page $page"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$prefix/share/$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page: $warnings"
+  fi
+done
+# The Debian package's own documents stay out of a plain install.
+[ ! -e "$prefix/share/doc/rechenfest" ] || fail "share/doc/rechenfest in a plain install"
+
+# Uninstalling is removing what the manifest lists: every file and link must be in it.
+manifest="$build_dir/install_manifest.txt"
+[ -s "$manifest" ] || fail "no install_manifest.txt"
+listed=$(sort "$manifest")
+present=$(find "$prefix" ! -type d | sort)
+unlisted=$(comm -13 <(echo "$listed") <(echo "$present"))
+[ -z "$unlisted" ] || fail "installed but not in the manifest: $unlisted"
+while IFS= read -r path; do
+  rm -f -- "$path"
+done <<<"$listed"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || fail "left after removing what the manifest lists: $left"
+
+echo "installed, checked and removed under $prefix"
