@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/no_display.h"
 #include "app/polite_end.h"
+#include "app/translations.h"
 #include "window/tform2.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
         return *exitCode;
     }
     const auto application = makeApplication(argc, argv);
+    useGermanQtTexts();
     QApplication::setApplicationName("Rechenfest");
     QApplication::setWindowIcon(windowIcon());
     // Lets desktops match the window to its menu entry and icon.

@@ -5,6 +5,7 @@
 #include "window/accessibility.h"
 #include "window/announcer.h"
 #include "window/layout_description.h"
+#include "window/look.h"
 #include "window/reward_player.h"
 #include "window/slider_link.h"
 #include "window/widgets.h"
@@ -34,9 +35,7 @@ QSize answerFieldInView(const TForm2& form) {
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     installAccessibility();
     setupUi(this);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor::fromRgba(Panel::fill));
-    setPalette(background);
+    keepLightLook(this);
     applyLayoutDescription(this);
 
     Timer1 = new QTimer(this);
