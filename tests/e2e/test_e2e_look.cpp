@@ -99,11 +99,7 @@ void TestE2eLook::darkDesktop() {
     }
 
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechenfest");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechenfest", title);
     QVERIFY2(window, qPrintable(session.error()));
     QCOMPARE(session.clientSize(window), QSize(601, 883));
     // Drawn once the last slider row's lower border shows.

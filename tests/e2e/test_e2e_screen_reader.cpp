@@ -94,11 +94,7 @@ void TestE2eScreenReader::drillIsSpokenWhileTheFieldKeepsTheFocus() {
     QVERIFY2(reader.start(), qPrintable(reader.report()));
 
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechenfest");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechenfest", title);
     QVERIFY2(window, qPrintable(session.error()));
 
     // The window's focus reaching the screen reader shows that the program talks to it.

@@ -28,11 +28,7 @@ void TestE2eSound::backendComesWithTheFirstNewBest() {
         QSKIP("Xvfb is not installed");
     }
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechenfest");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechenfest", title);
     QVERIFY2(window, qPrintable(session.error()));
 
     // Both sliders to 1, so that every problem is 1 x 1; round the Tab order back to the start

@@ -393,3 +393,14 @@ QStringList X11Session::mappedLibraries() const {
     }
     return libraries;
 }
+
+X11Session::Window X11Session::launch(const QString& folderName, const QString& title) {
+    if (!startServer({1280, 1024})) {
+        return 0;
+    }
+    const QString folder = installApp(folderName);
+    if (folder.isEmpty() || !startApp(folder)) {
+        return 0;
+    }
+    return waitForWindow(title);
+}

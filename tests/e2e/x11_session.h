@@ -39,6 +39,10 @@ class X11Session {
     bool startApp(const QString& folder, const QString& link = {});
     QString workingDirectory() const;
 
+    // All of the above for the common case: a 1280x1024 screen, the program installed in a new
+    // folder of that name and started from it; its window of that title, or 0.
+    Window launch(const QString& folderName, const QString& title);
+
     // The program's mapped top-level window of that title (_NET_WM_NAME or WM_NAME); 0 if none
     // shows up in time or the program ends first.
     Window waitForWindow(const QString& title, Timeout timeout = Timeout(60000));
