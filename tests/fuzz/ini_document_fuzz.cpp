@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to IniDocument as a settings file, writes the program's entries (and one
 // entry named by the input) and checks the result against a plain line-by-line model of the file.
 
-#include "core/number_text.h"
 #include "core/ini_document.h"
+#include "core/number_text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // The answer check as the learner meets it: keystrokes into the real window, with the feedback
 // pauses and the "let pending events run" step recorded instead of slept and processed.
-#include "window/tform2.h"
-#include "window/widgets.h"
 #include "core/random.h"
 #include "form_access.h"
+#include "window/tform2.h"
+#include "window/widgets.h"
 
 #include <QApplication>
 #include <QClipboard>

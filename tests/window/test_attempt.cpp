@@ -1,8 +1,8 @@
 // The timed attempt in the real window: start, cancel, the countdown and the scoring at its end.
+#include "form_access.h"
+#include "window/reward_player.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
-#include "window/reward_player.h"
-#include "form_access.h"
 
 #include <QApplication>
 #include <QFile>

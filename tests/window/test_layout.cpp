@@ -1,7 +1,7 @@
 // The window's arrangement, text attributes and look, on the real TForm2.
+#include "form_access.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
-#include "form_access.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
+#include "form_access.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
-#include "form_access.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,7 +1,7 @@
+#include "form_access.h"
 #include "window/slider_link.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
-#include "form_access.h"
 
 #include <QApplication>
 #include <QLabel>

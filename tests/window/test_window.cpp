@@ -1,7 +1,7 @@
 // The window object: its state after creation, keyboard focus and the mouse-proof answer field.
+#include "form_access.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
-#include "form_access.h"
 
 #include <QApplication>
 #include <QDir>
