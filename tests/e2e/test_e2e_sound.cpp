@@ -1,8 +1,11 @@
 // The reward sound's backend on a real X server: not loaded while the learner practises, loaded
-// by the first new best at the end of a real 60-second attempt.
+// by the first new best at the end of a real 60-second attempt. With a sound card or without any,
+// the reward never gets in the learner's way: no message, the drill goes on, the save lands.
 #include "x11_session.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -14,21 +17,67 @@ bool anyContains(const QStringList& libraries, const QString& part) {
                        [&part](const QString& path) { return path.contains(part); });
 }
 
+// Sets an environment variable for the program started next, and restores it afterwards.
+class EnvironmentOverride {
+  public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~EnvironmentOverride() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
 } // namespace
 
 class TestE2eSound : public QObject {
     Q_OBJECT
 
   private slots:
+    void backendComesWithTheFirstNewBest_data();
     void backendComesWithTheFirstNewBest();
 };
 
+void TestE2eSound::backendComesWithTheFirstNewBest_data() {
+    QTest::addColumn<bool>("soundCard");
+    // The test runs beside a private sound server with a null sink (with_sound_server.sh).
+    QTest::newRow("null sound card") << true;
+    QTest::newRow("no sound device at all") << false;
+}
+
 void TestE2eSound::backendComesWithTheFirstNewBest() {
+    QFETCH(bool, soundCard);
     if (!X11Session::serverInstalled()) {
         QSKIP("Xvfb is not installed");
     }
+    if (soundCard && qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        QSKIP("no private sound server: run through tests/with_sound_server.sh");
+    }
+    // Without a device: no sound server, no ALSA card, no PipeWire.
+    const QByteArray none = soundCard ? qgetenv("PULSE_SERVER") : "unix:/nonexistent/native";
+    const EnvironmentOverride pulse("PULSE_SERVER", none);
+    const EnvironmentOverride alsa("ALSA_CONFIG_PATH", soundCard ? qgetenv("ALSA_CONFIG_PATH")
+                                                                 : QByteArray("/dev/null"));
+    const EnvironmentOverride pipewire("PIPEWIRE_REMOTE", "/nonexistent/pipewire-0");
+
     X11Session session;
-    const X11Session::Window window = session.launch("Rechenfest", title);
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("Rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
     QVERIFY2(window, qPrintable(session.error()));
 
     // Both sliders to 1, so that every problem is 1 x 1; round the Tab order back to the start
@@ -47,7 +96,23 @@ void TestE2eSound::backendComesWithTheFirstNewBest() {
     QTRY_VERIFY_WITH_TIMEOUT(anyContains(session.mappedLibraries(), module), 90000);
     libraries = session.mappedLibraries();
     QVERIFY2(anyContains(libraries, "Qt6Multimedia"), qPrintable(libraries.join('\n')));
+
+    // The drill goes on: a second attempt starts from the button and is cancelled by it.
+    QVERIFY2(session.waitUntilHandled(window), qPrintable(session.error()));
+    QVERIFY(session.dialogsOf(window).isEmpty());
+    QVERIFY2(session.typeKeys(window, {"space", "1", "Tab", "space"}), qPrintable(session.error()));
+    QVERIFY2(session.waitUntilHandled(window), qPrintable(session.error()));
+    QVERIFY(session.dialogsOf(window).isEmpty());
+
     QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
+    QFile saved(folder + "/Rechenfest.ini");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray content = saved.readAll();
+    QVERIFY2(QRegularExpression("MaxZahl1=1\\s.*MaxZahl2=1\\s",
+                                QRegularExpression::DotMatchesEverythingOption)
+                 .match(QString::fromUtf8(content))
+                 .hasMatch(),
+             content.constData());
 }
 
 QTEST_GUILESS_MAIN(TestE2eSound)

@@ -57,7 +57,7 @@ struct ShownForm {
         form.setPendingEvents([this] { log << "events"; });
         form.setPlaySound([](const QString&) {});
         form.show();
-        QApplication::setActiveWindow(&form);
+        form.activateWindow();
     }
     bool ready() { return QTest::qWaitForWindowActive(&form); }
 

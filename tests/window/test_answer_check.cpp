@@ -84,7 +84,7 @@ struct Drill {
         form.TrackBar1->setValue(1);
         form.TrackBar2->setValue(1);
         form.show();
-        QApplication::setActiveWindow(&form);
+        form.activateWindow();
     }
 
     bool ready() {
