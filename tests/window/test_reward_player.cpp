@@ -86,17 +86,21 @@ void TestRewardPlayer::everyPlayStartsFromTheBeginning() {
     reward.play(sound);
     QMediaPlayer* player = backendOf(reward);
     QVERIFY(player);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 0, backendTimeout);
+    // Halfway through, so that a restart shows however long a busy machine takes to look.
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 0, backendTimeout);
+    const qint64 halfway = player->duration() / 2;
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= halfway, backendTimeout);
 
     // A new best while the sound still plays starts it over.
     reward.play(sound);
     QCOMPARE(backendOf(reward), player);
-    QCOMPARE(player->position(), 0);
+    QVERIFY2(player->position() < halfway, qPrintable(QString::number(player->position())));
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
 
+    // Once it has ended, the next one plays it whole again.
     reward.play(sound);
-    QCOMPARE(player->position(), 0);
+    QVERIFY2(player->position() < halfway, qPrintable(QString::number(player->position())));
     QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
     QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
 }
