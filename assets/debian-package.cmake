@@ -60,9 +60,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RECHENFEST_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries of the program and of its sound module; Qt's window system and SVG plug-ins are
-# loaded, not linked, and GStreamer's MP3 decoder only makes the reward sound heard.
+# loaded, not linked, and GStreamer's MP3 decoder only makes the reward sound heard. Debian 13 moved
+# the SVG plug-ins out of libqt6svg6 into a package of their own, which Debian 12 does not have.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-svg-plugins | libqt6svg6 (<< 6.5)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

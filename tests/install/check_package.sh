@@ -46,8 +46,8 @@ arch=$(field Architecture)
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer $(field Maintainer)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description"
 depends=$(field Depends)
-for needed in libqt6widgets6 libqt6multimedia6 qt6-qpa-plugins libqt6svg6; do
-  [[ $depends =~ (^|, )$needed( |,|$) ]] || fail "Depends lacks $needed: $depends"
+for needed in libqt6widgets6 libqt6multimedia6 qt6-qpa-plugins qt6-svg-plugins libqt6svg6; do
+  [[ $depends =~ (^|, |\| )$needed( |,|$) ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(field Recommends) =~ gstreamer1.0-plugins-good ]] || fail "no MP3 decoder recommended"
 

@@ -28,6 +28,20 @@ bool finished(const QMediaPlayer* player) {
            player->playbackState() == QMediaPlayer::StoppedState;
 }
 
+// Whether the player goes on to play the sound to its end: some backends play when play() returns,
+// others once the file has loaded.
+bool playsToTheEnd(QMediaPlayer* player) {
+    bool playing = player->playbackState() == QMediaPlayer::PlayingState;
+    const auto watch = QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
+                                        [&playing](QMediaPlayer::PlaybackState state) {
+                                            playing =
+                                                playing || state == QMediaPlayer::PlayingState;
+                                        });
+    const bool ended = QTest::qWaitFor([&] { return playing && finished(player); }, backendTimeout);
+    QObject::disconnect(watch);
+    return ended;
+}
+
 } // namespace
 
 class TestRewardPlayer : public QObject {
@@ -75,9 +89,9 @@ void TestRewardPlayer::playsToTheEndWithoutBlocking() {
     QMediaPlayer* player = backendOf(reward);
     QVERIFY(player);
     QCOMPARE(player->source(), QUrl::fromLocalFile(sound));
-    // Still playing when the call has returned: the window goes on meanwhile.
-    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-    QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
+    // The call has returned long before the end: the window goes on meanwhile.
+    QVERIFY(!finished(player));
+    QVERIFY(playsToTheEnd(player));
     QCOMPARE(player->error(), QMediaPlayer::NoError);
 }
 
@@ -95,14 +109,12 @@ void TestRewardPlayer::everyPlayStartsFromTheBeginning() {
     reward.play(sound);
     QCOMPARE(backendOf(reward), player);
     QVERIFY2(player->position() < halfway, qPrintable(QString::number(player->position())));
-    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-    QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
+    QVERIFY(playsToTheEnd(player));
 
     // Once it has ended, the next one plays it whole again.
     reward.play(sound);
     QVERIFY2(player->position() < halfway, qPrintable(QString::number(player->position())));
-    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-    QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
+    QVERIFY(playsToTheEnd(player));
 }
 
 void TestRewardPlayer::brokenFileIsDroppedAndTheNextPlayWorks() {
@@ -120,8 +132,7 @@ void TestRewardPlayer::brokenFileIsDroppedAndTheNextPlayWorks() {
     QTRY_COMPARE_WITH_TIMEOUT(player->mediaStatus(), QMediaPlayer::InvalidMedia, backendTimeout);
 
     reward.play(sound);
-    QCOMPARE(player->playbackState(), QMediaPlayer::PlayingState);
-    QTRY_VERIFY_WITH_TIMEOUT(finished(player), backendTimeout);
+    QVERIFY(playsToTheEnd(player));
     QCOMPARE(player->error(), QMediaPlayer::NoError);
 }
 
