@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <random>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <dirent.h>
@@ -76,6 +77,7 @@ class Descriptor {
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     // close() reports errors that a network or full filesystem keeps until then.
     bool closeChecked() {
         const int fd = fd_;
@@ -105,66 +107,101 @@ bool markedReadOnly(const struct stat& info) {
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The file a save has to replace: links are followed only where the running user or root made
-// them, as the kernel does in folders that others may write; a planted link is refused.
-std::optional<std::string> resolveTrustedLinks(std::string path) {
-    constexpr int maximumLinks = 40; // the kernel's own limit for a path
-    for (int i = 0; i < maximumLinks; ++i) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                return path; // a save creates it
-            }
-            return std::nullopt;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            return path;
-        }
-        if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-            return std::nullopt;
-        }
-        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0 || std::size_t(length) >= target.size()) {
-            return std::nullopt;
-        }
-        target.resize(std::size_t(length));
-        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+// Whether the running user may do `what` to the open file, asked of the file itself, not its name.
+bool mayAccess(int fd, const struct stat& info, int what) {
+#if defined(AT_EMPTY_PATH) && defined(AT_EACCESS)
+    if (::faccessat(fd, "", what, AT_EMPTY_PATH | AT_EACCESS) == 0) {
+        return true;
     }
-    return std::nullopt;
+    if (errno != EINVAL && errno != ENOENT && errno != ENOSYS) {
+        return false;
+    }
+#else
+    (void)fd;
+#endif
+    // A kernel that cannot ask the file: its permission bits, ACLs left out.
+    if (::geteuid() == 0) {
+        return true;
+    }
+    const mode_t bits =
+        mode_t(((what & W_OK) ? 2 : 0) | ((what & X_OK) ? 1 : 0) | ((what & R_OK) ? 4 : 0));
+    const int shift = info.st_uid == ::geteuid() ? 6 : info.st_gid == ::getegid() ? 3 : 0;
+    return ((info.st_mode >> shift) & bits) == bits;
+}
+
+// The target of the link that `link` holds open, read from that very link.
+std::optional<std::string> linkTarget(int folder, const std::string& name, int link) {
+    std::string target(4097, '\0');
+#if defined(__linux__)
+    (void)folder;
+    (void)name;
+    const ssize_t length = ::readlinkat(link, "", target.data(), target.size());
+#else
+    (void)link;
+    const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+#endif
+    if (length <= 0 || std::size_t(length) >= target.size()) {
+        return std::nullopt;
+    }
+    target.resize(std::size_t(length));
+    return target;
+}
+
+#if defined(O_PATH)
+constexpr int lookOnly = O_PATH; // opens nothing: no pipe's writer is woken
+#else
+constexpr int lookOnly = O_RDONLY | O_NONBLOCK;
+#endif
+
+bool readAll(int fd, std::string& bytes) {
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        bytes.append(buffer.data(), std::size_t(got));
+    }
 }
 
 // Temporary files of saves that were killed before their rename. A save under way holds a lock on
 // its file, so a second copy of the program closing at the same moment loses nothing.
-void removeLeftovers(const std::string& folder, const std::string& fileName) {
-    DIR* entries = ::opendir(folder.c_str());
+void removeLeftovers(int folder, const std::string& fileName) {
+    DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!entries) {
         return;
     }
+    ::rewinddir(entries);
     while (const dirent* entry = ::readdir(entries)) {
         if (!isOwnTemporaryName(entry->d_name, fileName)) {
             continue;
         }
-        const std::string path = folder + "/" + entry->d_name;
-        const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const Descriptor fd(
+            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
             info.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
-        ::unlink(path.c_str());
+        ::unlinkat(folder, entry->d_name, 0);
     }
     ::closedir(entries);
 }
 
 // A new temporary file beside the target, locked for as long as this save runs.
-int createTemporary(const std::string& folder, const std::string& fileName, std::string& path) {
+int createTemporary(int folder, const std::string& fileName, std::string& name) {
     constexpr int attempts = 16;
     for (int i = 0; i < attempts; ++i) {
-        path = folder + "/" + fileName + std::string(temporaryInfix) + randomSuffix();
+        name = fileName + std::string(temporaryInfix) + randomSuffix();
         // The kernel applies the umask, so a new settings file gets the user's usual permissions.
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::openat(folder, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
@@ -190,14 +227,6 @@ void takeOverAttributes(int fd, const struct stat& old) {
         }
     }
     (void)::fchmod(fd, old.st_mode & 0777);
-}
-
-void syncFolder(const std::string& folder) {
-    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // Some filesystems cannot sync a folder; the rename has taken place by then either way.
-    if (fd.get() >= 0) {
-        (void)::fsync(fd.get());
-    }
 }
 
 } // namespace
@@ -240,68 +269,111 @@ bool isPlainFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    // Non-blocking, so that a pipe put in the file's place cannot hang the window.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::nullopt;
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)), file_(std::exchange(other.file_, -1)),
+      exists_(other.exists_), path_(std::move(other.path_)), bytes_(std::move(other.bytes_)) {}
+
+OpenedFile::~OpenedFile() {
+    for (const int fd : {file_, folder_}) {
+        if (fd >= 0) {
+            ::close(fd);
         }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer.data(), std::size_t(got));
     }
 }
 
-bool replaceFile(const std::string& path, std::string_view content) {
-    const std::optional<std::string> target = resolveTrustedLinks(path);
-    if (!target) {
-        return false;
+std::optional<OpenedFile> openFile(const std::string& path) {
+    constexpr int maximumLinks = 40; // the kernel's own limit for a path
+    std::string current = path;
+    for (int i = 0; i < maximumLinks; ++i) {
+        const std::string name = nameOf(current);
+        Descriptor folder(::open(folderOf(current).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0) {
+            return std::nullopt;
+        }
+        // Looked at once, without following a link; what is decided below is decided on this.
+        const Descriptor look(
+            ::openat(folder.get(), name.c_str(), lookOnly | O_NOFOLLOW | O_CLOEXEC));
+        struct stat seen {};
+        if (look.get() < 0) {
+            if (errno != ENOENT) {
+                return std::nullopt;
+            }
+            OpenedFile created;
+            created.folder_ = folder.release();
+            created.path_ = current;
+            return created;
+        }
+        if (::fstat(look.get(), &seen) != 0) {
+            return std::nullopt;
+        }
+        if (S_ISLNK(seen.st_mode)) {
+            if (seen.st_uid != ::geteuid() && seen.st_uid != 0) {
+                return std::nullopt; // planted by another user
+            }
+            const std::optional<std::string> target = linkTarget(folder.get(), name, look.get());
+            if (!target) {
+                return std::nullopt;
+            }
+            current = target->front() == '/' ? *target : folderOf(current) + "/" + *target;
+            continue;
+        }
+        if (!S_ISREG(seen.st_mode)) {
+            return std::nullopt;
+        }
+        Descriptor file(::openat(folder.get(), name.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0) {
+            return std::nullopt;
+        }
+        if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
+            continue; // renamed in between: look again
+        }
+        OpenedFile found;
+        if (!readAll(file.get(), found.bytes_)) {
+            return std::nullopt;
+        }
+        found.folder_ = folder.release();
+        found.file_ = file.release();
+        found.exists_ = true;
+        found.path_ = current;
+        return found;
     }
-    const std::string folder = folderOf(*target);
-    const std::string fileName = nameOf(*target);
+    return std::nullopt;
+}
 
-    if (!folderWritable(folder)) {
+bool replaceFile(OpenedFile& file, std::string_view content) {
+    struct stat folderInfo {};
+    // Root could write through any permission bits; a folder marked read-only is kept so.
+    if (::fstat(file.folder_, &folderInfo) != 0 || markedReadOnly(folderInfo) ||
+        !mayAccess(file.folder_, folderInfo, W_OK | X_OK)) {
         return false;
     }
     struct stat old {};
-    const bool exists = ::lstat(target->c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) {
+    if (file.exists_ && (::fstat(file.file_, &old) != 0 || markedReadOnly(old) ||
+                         !mayAccess(file.file_, old, W_OK))) {
         return false;
     }
-    if (exists &&
-        (!S_ISREG(old.st_mode) || markedReadOnly(old) || ::access(target->c_str(), W_OK) != 0)) {
-        return false;
-    }
-
-    removeLeftovers(folder, fileName);
+    const std::string fileName = nameOf(file.path_);
+    removeLeftovers(file.folder_, fileName);
     std::string temporary;
-    Descriptor fd(createTemporary(folder, fileName, temporary));
+    Descriptor fd(createTemporary(file.folder_, fileName, temporary));
     if (fd.get() < 0) {
         return false;
     }
-    if (exists) {
+    if (file.exists_) {
+        // The owner of the file that was read, not of whatever stands under its name by now.
         takeOverAttributes(fd.get(), old);
     }
     // Every write error counts, above all a full disk or a file-size limit, and so does a sync or
     // close error: only a complete temporary file may take the old one's place.
     if (!writeAll(fd.get(), content) || ::fsync(fd.get()) != 0 || !fd.closeChecked() ||
-        ::rename(temporary.c_str(), target->c_str()) != 0) {
-        ::unlink(temporary.c_str());
+        ::renameat(file.folder_, temporary.c_str(), file.folder_, fileName.c_str()) != 0) {
+        ::unlinkat(file.folder_, temporary.c_str(), 0);
         return false;
     }
-    syncFolder(folder);
+    // Some filesystems cannot sync a folder; the rename has taken place by then either way.
+    (void)::fsync(file.folder_);
     return true;
 }
 
@@ -327,25 +399,36 @@ bool isPlainFile(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : exists_(other.exists_), path_(std::move(other.path_)), bytes_(std::move(other.bytes_)) {}
+
+OpenedFile::~OpenedFile() = default;
+
+// Here the name is all there is: read and replaced by name, links followed.
+std::optional<OpenedFile> openFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    OpenedFile file;
+    file.path_ = path;
+    if (!fs::exists(path, error)) {
+        return file;
+    }
     if (!isPlainFile(path)) {
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    file.bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
         return std::nullopt;
     }
-    return bytes;
+    file.exists_ = true;
+    return file;
 }
 
-bool replaceFile(const std::string& path, std::string_view content) {
+bool replaceFile(OpenedFile& file, std::string_view content) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::exists(path, error) && !isPlainFile(path)) {
-        return false;
-    }
-    const std::string temporary = path + std::string(temporaryInfix) + randomSuffix();
+    const std::string temporary = file.path_ + std::string(temporaryInfix) + randomSuffix();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
@@ -356,7 +439,7 @@ bool replaceFile(const std::string& path, std::string_view content) {
             return false;
         }
     }
-    fs::rename(temporary, path, error);
+    fs::rename(temporary, file.path_, error);
     if (error) {
         fs::remove(temporary, error);
         return false;
@@ -365,5 +448,18 @@ bool replaceFile(const std::string& path, std::string_view content) {
 }
 
 #endif
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::optional<OpenedFile> file = openFile(path);
+    if (!file || !file->exists()) {
+        return std::nullopt;
+    }
+    return file->bytes();
+}
+
+bool replaceFile(const std::string& path, std::string_view content) {
+    std::optional<OpenedFile> file = openFile(path);
+    return file && replaceFile(*file, content);
+}
 
 } // namespace rechenfest::files

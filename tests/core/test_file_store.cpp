@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,11 +78,23 @@ class SavingChild {
     bool reaped_ = false;
 };
 
-// Waits until a save's temporary file shows up beside the file.
+// Whether a process holds a lock on the file, seen from outside so that looking takes no lock.
+bool locked(const QString& path) {
+    struct stat info {};
+    QFile locks("/proc/locks");
+    if (::stat(native(path).c_str(), &info) != 0 || !locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray inode = ':' + QByteArray::number(quint64(info.st_ino)) + ' ';
+    return locks.readAll().contains(inode);
+}
+
+// Waits until a save's temporary file shows up beside the file, locked by its save.
 bool temporaryAppears(const QString& folder) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until) {
-        if (!temporaries(folder).isEmpty()) {
+        const QStringList found = temporaries(folder);
+        if (!found.isEmpty() && locked(folder + '/' + found.constFirst())) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
