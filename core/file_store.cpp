@@ -1,7 +1,9 @@
 #include "core/file_store.h"
+#include "core/save_faults.h"
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <random>
 #include <utility>
 
@@ -61,9 +63,51 @@ bool isOwnTemporaryName(std::string_view name, std::string_view fileName) {
     return name.substr(prefix).find_first_not_of(suffixAlphabet) == std::string_view::npos;
 }
 
+namespace testing {
+
+namespace {
+
+Fault& currentFault() {
+    static Fault fault;
+    return fault;
+}
+
+} // namespace
+
+const char* callName(Call call) {
+    static constexpr std::array names{
+        "openFolder",     "openFile",        "readLink",        "read",
+        "inspect",        "checkAccess",     "createTemporary", "lock",
+        "changeOwner",    "changeMode",      "listAttributes",  "readAttribute",
+        "writeAttribute", "removeAttribute", "write",           "sync",
+        "close",          "rename",          "syncFolder"};
+    return names.at(std::size_t(call));
+}
+
+void setFault(Fault fault) {
+    currentFault() = std::move(fault);
+}
+
+} // namespace testing
+
 #if defined(__unix__) || defined(__APPLE__)
 
 namespace {
+
+using testing::Call;
+
+// Every system call of a save passes here, so that a test can fail each one in turn.
+template <typename Function> auto sys(Call call, int fd, Function&& function) {
+    if (testing::currentFault()) {
+        // A copy: the fault may set another one while it runs.
+        const testing::Fault fault = testing::currentFault();
+        if (const int error = fault(call, fd); error != 0) {
+            errno = error;
+            return decltype(function())(-1);
+        }
+    }
+    return function();
+}
 
 // Closes on every path out of a function, so no early return leaks a descriptor.
 class Descriptor {
@@ -78,20 +122,50 @@ class Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
     // close() reports errors that a network or full filesystem keeps until then.
     bool closeChecked() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
+        const int fd = std::exchange(fd_, -1);
+        return sys(Call::close, fd, [fd] { return ::close(fd); }) == 0;
     }
 
   private:
     int fd_;
 };
 
+// A file-size limit (RLIMIT_FSIZE) would end the process with SIGXFSZ at the first byte beyond
+// it; ignored, the write fails with EFBIG like any other write error.
+class FileSizeLimitAsError {
+  public:
+    FileSizeLimitAsError() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        restore_ = ::sigaction(SIGXFSZ, &ignore, &old_) == 0;
+    }
+    ~FileSizeLimitAsError() {
+        if (restore_) {
+            ::sigaction(SIGXFSZ, &old_, nullptr);
+        }
+    }
+    FileSizeLimitAsError(const FileSizeLimitAsError&) = delete;
+    FileSizeLimitAsError& operator=(const FileSizeLimitAsError&) = delete;
+
+  private:
+    struct sigaction old_ {};
+    bool restore_ = false;
+};
+
 bool writeAll(int fd, std::string_view content) {
+    const FileSizeLimitAsError limit;
     while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
+        const ssize_t written =
+            sys(Call::write, fd, [&] { return ::write(fd, content.data(), content.size()); });
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -103,6 +177,10 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+int inspect(int fd, struct stat& info) {
+    return sys(Call::inspect, fd, [&] { return ::fstat(fd, &info); });
+}
+
 bool markedReadOnly(const struct stat& info) {
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -110,7 +188,8 @@ bool markedReadOnly(const struct stat& info) {
 // Whether the running user may do `what` to the open file, asked of the file itself, not its name.
 bool mayAccess(int fd, const struct stat& info, int what) {
 #if defined(AT_EMPTY_PATH) && defined(AT_EACCESS)
-    if (::faccessat(fd, "", what, AT_EMPTY_PATH | AT_EACCESS) == 0) {
+    if (sys(Call::checkAccess, fd,
+            [&] { return ::faccessat(fd, "", what, AT_EMPTY_PATH | AT_EACCESS); }) == 0) {
         return true;
     }
     if (errno != EINVAL && errno != ENOENT && errno != ENOSYS) {
@@ -123,23 +202,24 @@ bool mayAccess(int fd, const struct stat& info, int what) {
     if (::geteuid() == 0) {
         return true;
     }
-    const mode_t bits =
-        mode_t(((what & W_OK) ? 2 : 0) | ((what & X_OK) ? 1 : 0) | ((what & R_OK) ? 4 : 0));
+    const unsigned wanted =
+        ((what & R_OK) ? 4u : 0u) | ((what & W_OK) ? 2u : 0u) | ((what & X_OK) ? 1u : 0u);
     const int shift = info.st_uid == ::geteuid() ? 6 : info.st_gid == ::getegid() ? 3 : 0;
-    return ((info.st_mode >> shift) & bits) == bits;
+    return ((unsigned(info.st_mode) >> shift) & wanted) == wanted;
 }
 
 // The target of the link that `link` holds open, read from that very link.
 std::optional<std::string> linkTarget(int folder, const std::string& name, int link) {
     std::string target(4097, '\0');
+    const ssize_t length = sys(Call::readLink, link, [&] {
 #if defined(__linux__)
-    (void)folder;
-    (void)name;
-    const ssize_t length = ::readlinkat(link, "", target.data(), target.size());
+        (void)folder;
+        (void)name;
+        return ::readlinkat(link, "", target.data(), target.size());
 #else
-    (void)link;
-    const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        return ::readlinkat(folder, name.c_str(), target.data(), target.size());
 #endif
+    });
     if (length <= 0 || std::size_t(length) >= target.size()) {
         return std::nullopt;
     }
@@ -156,7 +236,8 @@ constexpr int lookOnly = O_RDONLY | O_NONBLOCK;
 bool readAll(int fd, std::string& bytes) {
     std::array<char, 65536> buffer{};
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t got =
+            sys(Call::read, fd, [&] { return ::read(fd, buffer.data(), buffer.size()); });
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -171,7 +252,8 @@ bool readAll(int fd, std::string& bytes) {
 }
 
 // Temporary files of saves that were killed before their rename. A save under way holds a lock on
-// its file, so a second copy of the program closing at the same moment loses nothing.
+// its file, so a second copy of the program closing at the same moment loses nothing. Only plain
+// files of the running user are opened: opening another user's pipe would wake its writer.
 void removeLeftovers(int folder, const std::string& fileName) {
     DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!entries) {
@@ -179,14 +261,17 @@ void removeLeftovers(int folder, const std::string& fileName) {
     }
     ::rewinddir(entries);
     while (const dirent* entry = ::readdir(entries)) {
-        if (!isOwnTemporaryName(entry->d_name, fileName)) {
+        struct stat named {};
+        if (!isOwnTemporaryName(entry->d_name, fileName) ||
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) {
             continue;
         }
-        const Descriptor fd(
-            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat info {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        const Descriptor fd(::openat(folder, entry->d_name,
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             continue;
         }
         ::unlinkat(folder, entry->d_name, 0);
@@ -194,39 +279,83 @@ void removeLeftovers(int folder, const std::string& fileName) {
     ::closedir(entries);
 }
 
-// A new temporary file beside the target, locked for as long as this save runs.
-int createTemporary(int folder, const std::string& fileName, std::string& name) {
-    constexpr int attempts = 16;
-    for (int i = 0; i < attempts; ++i) {
-        name = fileName + std::string(temporaryInfix) + randomSuffix();
-        // The kernel applies the umask, so a new settings file gets the user's usual permissions.
-        const int fd = ::openat(folder, name.c_str(),
+// A save's new file beside the old one, locked until it has taken the old one's name, so that the
+// clean-up of a second copy closing at the same moment leaves it alone; removed unless it did.
+class Temporary {
+  public:
+    Temporary(int folder, const std::string& fileName) : folder_(folder) {
+        constexpr int attempts = 16;
+        for (int i = 0; i < attempts && fd_.get() < 0; ++i) {
+            name_ = fileName + std::string(temporaryInfix) + randomSuffix();
+            // The kernel applies the umask, so a new settings file gets the user's usual
+            // permissions.
+            Descriptor fd(sys(Call::createTemporary, -1, [&] {
+                return ::openat(folder, name_.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
+            }));
+            if (fd.get() < 0) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                name_.clear();
+                return;
             }
-            return -1;
+            struct stat info {};
+            // Another copy may have taken it for a leftover in the instant before the lock.
+            if (sys(Call::lock, fd.get(), [&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) ==
+                    0 &&
+                inspect(fd.get(), info) == 0 && info.st_nlink > 0) {
+                // The lock belongs to the open file, so this copy holds it after the writing
+                // descriptor's checked close.
+                lock_.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+                if (lock_.get() >= 0) {
+                    fd_.reset(fd.release());
+                    return;
+                }
+            }
+            ::unlinkat(folder, name_.c_str(), 0);
         }
-        struct stat info {};
-        // Another copy may have taken it for a leftover in the instant before the lock.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) {
-            return fd;
-        }
-        ::close(fd);
+        name_.clear();
     }
-    return -1;
-}
+    ~Temporary() {
+        if (!name_.empty()) {
+            ::unlinkat(folder_, name_.c_str(), 0);
+        }
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int fd() const { return fd_.get(); }
+
+    // The close is checked before the rename: after a sync it has little left to report, but
+    // what it reports (a network filesystem's write-back) means a file that must not be used.
+    bool takeName(const std::string& fileName) {
+        if (!fd_.closeChecked() || sys(Call::rename, -1, [&] {
+                                       return ::renameat(folder_, name_.c_str(), folder_,
+                                                         fileName.c_str());
+                                   }) != 0) {
+            return false;
+        }
+        name_.clear();
+        return true;
+    }
+
+  private:
+    int folder_;
+    std::string name_;
+    Descriptor fd_;
+    Descriptor lock_;
+};
 
 // Owner, group and mode of the file being replaced, as far as the running user may set them.
 void takeOverAttributes(int fd, const struct stat& old) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (sys(Call::changeOwner, fd, [&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0) {
             // A user may still keep the group when they belong to it.
-            (void)::fchown(fd, uid_t(-1), old.st_gid);
+            (void)sys(Call::changeOwner, fd, [&] { return ::fchown(fd, uid_t(-1), old.st_gid); });
         }
     }
-    (void)::fchmod(fd, old.st_mode & 0777);
+    (void)sys(Call::changeMode, fd, [&] { return ::fchmod(fd, old.st_mode & 0777); });
 }
 
 } // namespace
@@ -286,13 +415,16 @@ std::optional<OpenedFile> openFile(const std::string& path) {
     std::string current = path;
     for (int i = 0; i < maximumLinks; ++i) {
         const std::string name = nameOf(current);
-        Descriptor folder(::open(folderOf(current).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Descriptor folder(sys(Call::openFolder, -1, [&] {
+            return ::open(folderOf(current).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }));
         if (folder.get() < 0) {
             return std::nullopt;
         }
         // Looked at once, without following a link; what is decided below is decided on this.
-        const Descriptor look(
-            ::openat(folder.get(), name.c_str(), lookOnly | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor look(sys(Call::openFile, folder.get(), [&] {
+            return ::openat(folder.get(), name.c_str(), lookOnly | O_NOFOLLOW | O_CLOEXEC);
+        }));
         struct stat seen {};
         if (look.get() < 0) {
             if (errno != ENOENT) {
@@ -303,7 +435,7 @@ std::optional<OpenedFile> openFile(const std::string& path) {
             created.path_ = current;
             return created;
         }
-        if (::fstat(look.get(), &seen) != 0) {
+        if (inspect(look.get(), seen) != 0) {
             return std::nullopt;
         }
         if (S_ISLNK(seen.st_mode)) {
@@ -320,10 +452,12 @@ std::optional<OpenedFile> openFile(const std::string& path) {
         if (!S_ISREG(seen.st_mode)) {
             return std::nullopt;
         }
-        Descriptor file(::openat(folder.get(), name.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Descriptor file(sys(Call::openFile, folder.get(), [&] {
+            return ::openat(folder.get(), name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        }));
         struct stat opened {};
-        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0) {
+        if (file.get() < 0 || inspect(file.get(), opened) != 0) {
             return std::nullopt;
         }
         if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
@@ -345,35 +479,34 @@ std::optional<OpenedFile> openFile(const std::string& path) {
 bool replaceFile(OpenedFile& file, std::string_view content) {
     struct stat folderInfo {};
     // Root could write through any permission bits; a folder marked read-only is kept so.
-    if (::fstat(file.folder_, &folderInfo) != 0 || markedReadOnly(folderInfo) ||
+    if (inspect(file.folder_, folderInfo) != 0 || markedReadOnly(folderInfo) ||
         !mayAccess(file.folder_, folderInfo, W_OK | X_OK)) {
         return false;
     }
     struct stat old {};
-    if (file.exists_ && (::fstat(file.file_, &old) != 0 || markedReadOnly(old) ||
+    if (file.exists_ && (inspect(file.file_, old) != 0 || markedReadOnly(old) ||
                          !mayAccess(file.file_, old, W_OK))) {
         return false;
     }
     const std::string fileName = nameOf(file.path_);
     removeLeftovers(file.folder_, fileName);
-    std::string temporary;
-    Descriptor fd(createTemporary(file.folder_, fileName, temporary));
-    if (fd.get() < 0) {
+    Temporary temporary(file.folder_, fileName);
+    if (temporary.fd() < 0) {
         return false;
     }
     if (file.exists_) {
         // The owner of the file that was read, not of whatever stands under its name by now.
-        takeOverAttributes(fd.get(), old);
+        takeOverAttributes(temporary.fd(), old);
     }
     // Every write error counts, above all a full disk or a file-size limit, and so does a sync or
     // close error: only a complete temporary file may take the old one's place.
-    if (!writeAll(fd.get(), content) || ::fsync(fd.get()) != 0 || !fd.closeChecked() ||
-        ::renameat(file.folder_, temporary.c_str(), file.folder_, fileName.c_str()) != 0) {
-        ::unlinkat(file.folder_, temporary.c_str(), 0);
+    if (!writeAll(temporary.fd(), content) ||
+        sys(Call::sync, temporary.fd(), [&] { return ::fsync(temporary.fd()); }) != 0 ||
+        !temporary.takeName(fileName)) {
         return false;
     }
     // Some filesystems cannot sync a folder; the rename has taken place by then either way.
-    (void)::fsync(file.folder_);
+    (void)sys(Call::syncFolder, file.folder_, [&] { return ::fsync(file.folder_); });
     return true;
 }
 

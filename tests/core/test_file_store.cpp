@@ -1,5 +1,6 @@
 // The settings file's safe replacement, against real kills of a save under way.
 #include "core/file_store.h"
+#include "core/save_faults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,11 +10,14 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -104,6 +108,80 @@ bool temporaryAppears(const QString& folder) {
 
 constexpr std::size_t large = 64u << 20; // a save that takes long enough to be caught midway
 
+constexpr uid_t nobody = 65534; // a user other than the one running the tests
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A name that a save's own temporary file could have.
+QString temporaryName(const QString& folder, const QString& suffix) {
+    return folder + "/Rechenfest.ini.speichern-" + suffix;
+}
+
+// The names in a folder that something opened since the watch began, as inotify reports them.
+class OpenWatch {
+  public:
+    explicit OpenWatch(const QString& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watching_(fd_ >= 0 && ::inotify_add_watch(fd_, native(folder).c_str(), IN_OPEN) >= 0) {}
+    ~OpenWatch() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool watching() const { return watching_; }
+    QStringList opened() const {
+        QStringList names;
+        alignas(inotify_event) char buffer[65536];
+        ssize_t got = 0;
+        while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) {
+                    names << QFile::decodeName(event->name);
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+  private:
+    int fd_;
+    bool watching_;
+};
+
+// Saves in a child process under a file-size limit, as `prlimit --fsize` sets it, with the
+// signal the limit raises left as the system sets it: its exit status.
+int saveUnderSizeLimit(const QString& path, rlim_t limit, std::size_t size) {
+    const std::string target = native(path);
+    const std::string content(size, 'n');
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+            ::_exit(3);
+        }
+        const bool saved = replaceFile(target, content);
+        // The program's own signal handling is as it was before the save.
+        struct sigaction after {};
+        ::sigaction(SIGXFSZ, nullptr, &after);
+        ::_exit(after.sa_handler != SIG_DFL ? 4 : saved ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
 } // namespace
 
 class TestFileStore : public QObject {
@@ -115,6 +193,11 @@ class TestFileStore : public QObject {
     void killedSaveIsCleanedUpNextTime();
     void saveUnderWayIsNoLeftover();
     void executableFolderIsTheSystems();
+    void fileSizeLimitIsAWriteFailure_data();
+    void fileSizeLimitIsAWriteFailure();
+    void cleanUpOpensOnlyOwnPlainFiles_data();
+    void cleanUpOpensOnlyOwnPlainFiles();
+    void lockHeldUntilTheRename();
 };
 
 void TestFileStore::temporaryNames_data() {
@@ -186,6 +269,85 @@ void TestFileStore::executableFolderIsTheSystems() {
     const auto folder = executableFolder();
     QVERIFY(folder);
     QCOMPARE(QString::fromStdString(*folder), QCoreApplication::applicationDirPath() + '/');
+}
+
+void TestFileStore::fileSizeLimitIsAWriteFailure_data() {
+    QTest::addColumn<QByteArray>("old"); // null for no file yet
+    QTest::newRow("hand-written file") << QByteArray("; von Hand\n[Einstellungen]\nMaxZahl1=3\n");
+    QTest::newRow("no file yet") << QByteArray();
+}
+
+void TestFileStore::fileSizeLimitIsAWriteFailure() {
+    QFETCH(QByteArray, old);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    if (!old.isNull()) {
+        QVERIFY(writeFile(path, old));
+    }
+    const int status = saveUnderSizeLimit(path, 4096, 10000);
+    QVERIFY2(WIFEXITED(status), WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "stopped");
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QCOMPARE(entries(dir.path()), old.isNull() ? QStringList() : QStringList{"Rechenfest.ini"});
+    QCOMPARE(readAll(path), old);
+}
+
+void TestFileStore::cleanUpOpensOnlyOwnPlainFiles_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<bool>("foreign"); // belongs to another user
+    QTest::newRow("pipe of another user") << true << true;
+    QTest::newRow("own pipe") << true << false;
+    QTest::newRow("plain file of another user") << false << true;
+}
+
+// Named like a killed save's leftover, but no leftover of ours: neither opened nor removed.
+void TestFileStore::cleanUpOpensOnlyOwnPlainFiles() {
+    QFETCH(bool, pipe);
+    QFETCH(bool, foreign);
+    if (foreign && !runningAsRoot()) {
+        QSKIP("only root can make a file that belongs to another user");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    QVERIFY(writeFile(path, "[Einstellungen]\r\n"));
+    const QString lookalike = temporaryName(dir.path(), "aZ09xy");
+    if (pipe) {
+        QCOMPARE(::mkfifo(native(lookalike).c_str(), 0666), 0);
+    } else {
+        QVERIFY(writeFile(lookalike, "fremd"));
+    }
+    if (foreign) {
+        QCOMPARE(::chown(native(lookalike).c_str(), nobody, nobody), 0);
+    }
+    const OpenWatch watch(dir.path());
+    QVERIFY(watch.watching());
+
+    QVERIFY(replaceFile(native(path), "[Einstellungen]\r\nMaxZahl1=4\r\n"));
+
+    QVERIFY2(!watch.opened().contains(QFileInfo(lookalike).fileName()), "it was opened");
+    QCOMPARE(entries(dir.path()), (QStringList{"Rechenfest.ini", QFileInfo(lookalike).fileName()}));
+}
+
+// A second copy closing in the instant between the first one's last write and its rename must
+// take the first one's finished file for a save under way, not for litter.
+void TestFileStore::lockHeldUntilTheRename() {
+    using testing::Call;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    std::optional<bool> secondSaved;
+    testing::setFault([&](Call call, int) {
+        if (call == Call::rename && !secondSaved) {
+            secondSaved = false;
+            secondSaved = replaceFile(native(path), "zweite");
+        }
+        return 0;
+    });
+    const bool firstSaved = replaceFile(native(path), "erste");
+    testing::setFault({});
+
+    QCOMPARE(secondSaved, std::optional<bool>(true));
+    QVERIFY2(firstSaved, "the second copy removed the first one's file");
+    QCOMPARE(readAll(path), QByteArray("erste"));
+    QCOMPARE(entries(dir.path()), QStringList{"Rechenfest.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestFileStore)
