@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <utility>
 
@@ -287,11 +288,10 @@ class Temporary {
         constexpr int attempts = 16;
         for (int i = 0; i < attempts && fd_.get() < 0; ++i) {
             name_ = fileName + std::string(temporaryInfix) + randomSuffix();
-            // The kernel applies the umask, so a new settings file gets the user's usual
-            // permissions.
+            // For the running user alone until it has its final owner and mode.
             Descriptor fd(sys(Call::createTemporary, -1, [&] {
                 return ::openat(folder, name_.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             }));
             if (fd.get() < 0) {
                 if (errno == EEXIST) {
@@ -347,15 +347,31 @@ class Temporary {
     Descriptor lock_;
 };
 
-// Owner, group and mode of the file being replaced, as far as the running user may set them.
-void takeOverAttributes(int fd, const struct stat& old) {
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        if (sys(Call::changeOwner, fd, [&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0) {
-            // A user may still keep the group when they belong to it.
-            (void)sys(Call::changeOwner, fd, [&] { return ::fchown(fd, uid_t(-1), old.st_gid); });
+// The umask, read without setting it: umask() would change it for every thread for a moment.
+mode_t currentUmask() {
+    const Descriptor status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    std::string text;
+    if (status.get() >= 0 && readAll(status.get(), text)) {
+        const std::size_t at = text.find("\nUmask:");
+        if (at != std::string::npos) {
+            return mode_t(std::strtoul(text.c_str() + at + 7, nullptr, 8) & 0777);
         }
     }
-    (void)sys(Call::changeMode, fd, [&] { return ::fchmod(fd, old.st_mode & 0777); });
+    return 077; // not known: a new file for its owner alone
+}
+
+// Owner, group and mode of the file being replaced, as far as the running user may set them; a
+// new file gets the permissions the user's umask gives.
+bool takeOverAttributes(int fd, const struct stat* old) {
+    if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
+        if (sys(Call::changeOwner, fd, [&] { return ::fchown(fd, old->st_uid, old->st_gid); }) !=
+            0) {
+            // A user may still keep the group when they belong to it.
+            (void)sys(Call::changeOwner, fd, [&] { return ::fchown(fd, uid_t(-1), old->st_gid); });
+        }
+    }
+    const mode_t mode = old ? old->st_mode & 0777 : 0666 & ~currentUmask();
+    return sys(Call::changeMode, fd, [&] { return ::fchmod(fd, mode); }) == 0;
 }
 
 } // namespace
@@ -494,9 +510,10 @@ bool replaceFile(OpenedFile& file, std::string_view content) {
     if (temporary.fd() < 0) {
         return false;
     }
-    if (file.exists_) {
-        // The owner of the file that was read, not of whatever stands under its name by now.
-        takeOverAttributes(temporary.fd(), old);
+    // The owner of the file that was read, not of whatever stands under its name by now; the
+    // final mode before the first byte.
+    if (!takeOverAttributes(temporary.fd(), file.exists_ ? &old : nullptr)) {
+        return false;
     }
     // Every write error counts, above all a full disk or a file-size limit, and so does a sync or
     // close error: only a complete temporary file may take the old one's place.

@@ -198,6 +198,8 @@ class TestFileStore : public QObject {
     void cleanUpOpensOnlyOwnPlainFiles_data();
     void cleanUpOpensOnlyOwnPlainFiles();
     void lockHeldUntilTheRename();
+    void temporaryPrivateUntilItsFinalMode_data();
+    void temporaryPrivateUntilItsFinalMode();
 };
 
 void TestFileStore::temporaryNames_data() {
@@ -348,6 +350,66 @@ void TestFileStore::lockHeldUntilTheRename() {
     QVERIFY2(firstSaved, "the second copy removed the first one's file");
     QCOMPARE(readAll(path), QByteArray("erste"));
     QCOMPARE(entries(dir.path()), QStringList{"Rechenfest.ini"});
+}
+
+void TestFileStore::temporaryPrivateUntilItsFinalMode_data() {
+    QTest::addColumn<int>("mode"); // of the old file; -1 for none
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("final");
+
+    QTest::newRow("private file") << 0600 << false << 022 << 0600;
+    QTest::newRow("file for the group") << 0640 << false << 077 << 0640;
+    QTest::newRow("file of another user, for everyone") << 0666 << true << 022 << 0666;
+    QTest::newRow("new file, umask 022") << -1 << false << 022 << 0644;
+    QTest::newRow("new file, umask 077") << -1 << false << 077 << 0600;
+}
+
+// Another user watching the folder must never find the new content readable where the old was
+// not: no rights for others until the file has the old one's owner and mode.
+void TestFileStore::temporaryPrivateUntilItsFinalMode() {
+    using testing::Call;
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    QFETCH(int, mask);
+    QFETCH(int, final);
+    if (foreign && !runningAsRoot()) {
+        QSKIP("only root can make a file that belongs to another user");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    if (mode >= 0) {
+        QVERIFY(writeFile(path, "alt"));
+        QCOMPARE(::chmod(native(path).c_str(), mode_t(mode)), 0);
+        if (foreign) {
+            QCOMPARE(::chown(native(path).c_str(), nobody, nobody), 0);
+        }
+    }
+    std::optional<struct stat> created;
+    std::optional<struct stat> firstWrite;
+    testing::setFault([&](Call call, int fd) {
+        struct stat info {};
+        if (call == Call::lock && !created && ::fstat(fd, &info) == 0) {
+            created = info;
+        } else if (call == Call::write && !firstWrite && ::fstat(fd, &info) == 0) {
+            firstWrite = info;
+        }
+        return 0;
+    });
+    const mode_t oldMask = ::umask(mode_t(mask));
+    const bool saved = replaceFile(native(path), "neu");
+    ::umask(oldMask);
+    testing::setFault({});
+
+    QVERIFY(saved);
+    QVERIFY(created && firstWrite);
+    QCOMPARE(created->st_mode & 0077, mode_t(0));
+    QCOMPARE(firstWrite->st_mode & 07777, mode_t(final));
+    QCOMPARE(firstWrite->st_uid, foreign ? nobody : ::geteuid());
+    struct stat after {};
+    QCOMPARE(::stat(native(path).c_str(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(final));
+    QCOMPARE(after.st_uid, firstWrite->st_uid);
 }
 
 QTEST_GUILESS_MAIN(TestFileStore)
