@@ -1,12 +1,14 @@
 #include "core/file_store.h"
 #include "core/save_faults.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <random>
 #include <utility>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <dirent.h>
@@ -14,6 +16,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #else
 #include <filesystem>
 #include <fstream>
@@ -24,8 +29,11 @@ namespace rechenfest::files {
 
 namespace {
 
-constexpr std::string_view temporaryInfix = ".speichern-";
-constexpr std::size_t temporarySuffixLength = 6;
+// ".Rechenfest.ini.rechenfest-tmp.XXXXXXXX": hidden, and a name that no person would choose, so
+// that the clean-up never takes a learner's own copy for a leftover.
+constexpr std::string_view temporaryPrefix = ".";
+constexpr std::string_view temporaryInfix = ".rechenfest-tmp.";
+constexpr std::size_t temporarySuffixLength = 8;
 constexpr std::string_view suffixAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -52,16 +60,17 @@ std::string randomSuffix() {
     return suffix;
 }
 
+std::string temporaryName(const std::string& fileName) {
+    return std::string(temporaryPrefix) + fileName + std::string(temporaryInfix) + randomSuffix();
+}
+
 } // namespace
 
 bool isOwnTemporaryName(std::string_view name, std::string_view fileName) {
-    const std::size_t prefix = fileName.size() + temporaryInfix.size();
-    if (name.size() != prefix + temporarySuffixLength ||
-        name.substr(0, fileName.size()) != fileName ||
-        name.substr(fileName.size(), temporaryInfix.size()) != temporaryInfix) {
-        return false;
-    }
-    return name.substr(prefix).find_first_not_of(suffixAlphabet) == std::string_view::npos;
+    const std::string head =
+        std::string(temporaryPrefix) + std::string(fileName) + std::string(temporaryInfix);
+    return name.size() == head.size() + temporarySuffixLength && name.starts_with(head) &&
+           name.substr(head.size()).find_first_not_of(suffixAlphabet) == std::string_view::npos;
 }
 
 namespace testing {
@@ -287,7 +296,7 @@ class Temporary {
     Temporary(int folder, const std::string& fileName) : folder_(folder) {
         constexpr int attempts = 16;
         for (int i = 0; i < attempts && fd_.get() < 0; ++i) {
-            name_ = fileName + std::string(temporaryInfix) + randomSuffix();
+            name_ = temporaryName(fileName);
             // For the running user alone until it has its final owner and mode.
             Descriptor fd(sys(Call::createTemporary, -1, [&] {
                 return ::openat(folder, name_.c_str(),
@@ -360,15 +369,110 @@ mode_t currentUmask() {
     return 077; // not known: a new file for its owner alone
 }
 
-// Owner, group and mode of the file being replaced, as far as the running user may set them; a
-// new file gets the permissions the user's umask gives.
-bool takeOverAttributes(int fd, const struct stat* old) {
+#if defined(__linux__)
+
+// A list of attribute names or an attribute's value, asked for again when it grew in between.
+template <typename Get> std::optional<std::string> sized(Get get) {
+    constexpr int attempts = 8;
+    for (int i = 0; i < attempts; ++i) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) {
+            return std::nullopt;
+        }
+        std::string buffer(std::size_t(size), '\0');
+        const ssize_t got = get(buffer.data(), buffer.size());
+        if (got >= 0) {
+            buffer.resize(std::size_t(got));
+            return buffer;
+        }
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The names of the file's extended attributes.
+std::optional<std::vector<std::string>> attributeNames(int fd) {
+    const std::optional<std::string> list = sized([fd](char* names, std::size_t size) {
+        return sys(Call::listAttributes, fd, [&] { return ::flistxattr(fd, names, size); });
+    });
+    if (!list) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list->size();) {
+        const std::size_t end = std::min(list->find('\0', at), list->size());
+        names.push_back(list->substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+// The system's own labels follow its policy: the running user may not be allowed to copy them.
+bool systemLabel(const std::string& name) {
+    return name.starts_with("security.");
+}
+
+// The old file's extended attributes, its ACL (system.posix_acl_access) among them, and no others:
+// a folder's default ACL may have given the new file entries the old one did not grant.
+bool copyExtendedAttributes(int from, int to) {
+    const auto names = attributeNames(from);
+    if (!names) {
+        return errno == ENOTSUP; // a filesystem without them has nothing to keep
+    }
+    const auto own = attributeNames(to);
+    if (!own) {
+        return false;
+    }
+    for (const std::string& name : *own) {
+        if (std::find(names->begin(), names->end(), name) == names->end() && !systemLabel(name) &&
+            sys(Call::removeAttribute, to, [&] { return ::fremovexattr(to, name.c_str()); }) != 0) {
+            return false;
+        }
+    }
+    for (const std::string& name : *names) {
+        const std::optional<std::string> value = sized([&](char* bytes, std::size_t size) {
+            return sys(Call::readAttribute, from,
+                       [&] { return ::fgetxattr(from, name.c_str(), bytes, size); });
+        });
+        if (!value) {
+            if (errno == ENODATA) {
+                continue; // removed in the meantime
+            }
+            return false;
+        }
+        if (sys(Call::writeAttribute, to,
+                [&] { return ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0); }) !=
+                0 &&
+            !systemLabel(name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#else
+
+bool copyExtendedAttributes(int, int) {
+    return true; // not kept here, as the header says
+}
+
+#endif
+
+// Owner, group, ACL, extended attributes and mode of the file being replaced, as far as the running
+// user may set the owner; a new file gets the permissions the user's umask gives. In this order:
+// a change of owner drops set-id bits and capabilities, and the ACL's mask is the mode's group.
+bool takeOverAttributes(int fd, int oldFd, const struct stat* old) {
     if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid())) {
         if (sys(Call::changeOwner, fd, [&] { return ::fchown(fd, old->st_uid, old->st_gid); }) !=
             0) {
             // A user may still keep the group when they belong to it.
             (void)sys(Call::changeOwner, fd, [&] { return ::fchown(fd, uid_t(-1), old->st_gid); });
         }
+    }
+    if (old && !copyExtendedAttributes(oldFd, fd)) {
+        return false;
     }
     const mode_t mode = old ? old->st_mode & 0777 : 0666 & ~currentUmask();
     return sys(Call::changeMode, fd, [&] { return ::fchmod(fd, mode); }) == 0;
@@ -512,7 +616,7 @@ bool replaceFile(OpenedFile& file, std::string_view content) {
     }
     // The owner of the file that was read, not of whatever stands under its name by now; the
     // final mode before the first byte.
-    if (!takeOverAttributes(temporary.fd(), file.exists_ ? &old : nullptr)) {
+    if (!takeOverAttributes(temporary.fd(), file.file_, file.exists_ ? &old : nullptr)) {
         return false;
     }
     // Every write error counts, above all a full disk or a file-size limit, and so does a sync or
@@ -578,7 +682,9 @@ std::optional<OpenedFile> openFile(const std::string& path) {
 bool replaceFile(OpenedFile& file, std::string_view content) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const std::string temporary = file.path_ + std::string(temporaryInfix) + randomSuffix();
+    const std::filesystem::path target(file.path_);
+    const std::string temporary =
+        (target.parent_path() / temporaryName(target.filename().string())).string();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));

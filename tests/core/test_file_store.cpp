@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -121,7 +124,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // A name that a save's own temporary file could have.
 QString temporaryName(const QString& folder, const QString& suffix) {
-    return folder + "/Rechenfest.ini.speichern-" + suffix;
+    return folder + "/.Rechenfest.ini.rechenfest-tmp." + suffix;
 }
 
 // The names in a folder that something opened since the watch began, as inotify reports them.
@@ -200,21 +203,26 @@ class TestFileStore : public QObject {
     void lockHeldUntilTheRename();
     void temporaryPrivateUntilItsFinalMode_data();
     void temporaryPrivateUntilItsFinalMode();
+    void learnersCopiesStay();
+    void extendedAttributesKept_data();
+    void extendedAttributesKept();
 };
 
 void TestFileStore::temporaryNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("own");
 
-    QTest::newRow("own") << "Rechenfest.ini.speichern-aZ09xy" << true;
+    QTest::newRow("own") << ".Rechenfest.ini.rechenfest-tmp.aZ09xy12" << true;
     QTest::newRow("the file itself") << "Rechenfest.ini" << false;
     // A learner's copies must never be taken for leftovers.
     QTest::newRow("a backup") << "Rechenfest.ini.backup" << false;
     QTest::newRow("Qt's pattern") << "Rechenfest.ini.aZ09xy" << false;
-    QTest::newRow("too short") << "Rechenfest.ini.speichern-aZ09x" << false;
-    QTest::newRow("too long") << "Rechenfest.ini.speichern-aZ09xyz" << false;
-    QTest::newRow("not a letter") << "Rechenfest.ini.speichern-aZ09x~" << false;
-    QTest::newRow("other file") << "Andere.ini.speichern-aZ09xy" << false;
+    QTest::newRow("too short") << ".Rechenfest.ini.rechenfest-tmp.aZ09xy1" << false;
+    QTest::newRow("too long") << ".Rechenfest.ini.rechenfest-tmp.aZ09xy123" << false;
+    QTest::newRow("not a letter") << ".Rechenfest.ini.rechenfest-tmp.aZ09xy1~" << false;
+    QTest::newRow("other file") << ".Andere.ini.rechenfest-tmp.aZ09xy12" << false;
+    QTest::newRow("not hidden") << "Rechenfest.ini.rechenfest-tmp.aZ09xy12" << false;
+    QTest::newRow("a learner's copy") << "Rechenfest.ini.speichern-Backup" << false;
 }
 
 void TestFileStore::temporaryNames() {
@@ -311,7 +319,7 @@ void TestFileStore::cleanUpOpensOnlyOwnPlainFiles() {
     QTemporaryDir dir;
     const QString path = dir.filePath("Rechenfest.ini");
     QVERIFY(writeFile(path, "[Einstellungen]\r\n"));
-    const QString lookalike = temporaryName(dir.path(), "aZ09xy");
+    const QString lookalike = temporaryName(dir.path(), "aZ09xy12");
     if (pipe) {
         QCOMPARE(::mkfifo(native(lookalike).c_str(), 0666), 0);
     } else {
@@ -326,7 +334,9 @@ void TestFileStore::cleanUpOpensOnlyOwnPlainFiles() {
     QVERIFY(replaceFile(native(path), "[Einstellungen]\r\nMaxZahl1=4\r\n"));
 
     QVERIFY2(!watch.opened().contains(QFileInfo(lookalike).fileName()), "it was opened");
-    QCOMPARE(entries(dir.path()), (QStringList{"Rechenfest.ini", QFileInfo(lookalike).fileName()}));
+    QStringList expected{"Rechenfest.ini", QFileInfo(lookalike).fileName()};
+    expected.sort();
+    QCOMPARE(entries(dir.path()), expected);
 }
 
 // A second copy closing in the instant between the first one's last write and its rename must
@@ -410,6 +420,75 @@ void TestFileStore::temporaryPrivateUntilItsFinalMode() {
     QCOMPARE(::stat(native(path).c_str(), &after), 0);
     QCOMPARE(after.st_mode & 07777, mode_t(final));
     QCOMPARE(after.st_uid, firstWrite->st_uid);
+}
+
+// Copies a learner made by hand, whatever their names, survive every save.
+void TestFileStore::learnersCopiesStay() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    QStringList names{"Rechenfest.ini", "Rechenfest.ini.speichern-Backup",
+                      "Rechenfest.ini.speichern-aZ09xy", "Rechenfest.ini.bak", ".Rechenfest.ini"};
+    for (const QString& name : names) {
+        QVERIFY(writeFile(dir.filePath(name), "von Hand"));
+    }
+    QVERIFY(replaceFile(native(path), "neu"));
+    names.sort();
+    QCOMPARE(entries(dir.path()), names);
+}
+
+void TestFileStore::extendedAttributesKept_data() {
+    QTest::addColumn<QStringList>("acl"); // setfacl's entries; empty for none
+    QTest::addColumn<int>("mode");        // the mode the ACL gives, its group bits being its mask
+
+    QTest::newRow("ACL with a named user, narrower group")
+        << QStringList{"u::rw-", "u:nobody:rw-", "g::r--", "m::rw-", "o::---"} << 0660;
+    QTest::newRow("ACL with a named group, mask narrower")
+        << QStringList{"u::rw-", "g:nogroup:rw-", "g::r--", "m::r--", "o::r--"} << 0644;
+    QTest::newRow("no ACL") << QStringList() << 0640;
+}
+
+// A file's ACL and extended attributes come back as they were: never a permission wider.
+void TestFileStore::extendedAttributesKept() {
+    QFETCH(QStringList, acl);
+    QFETCH(int, mode);
+    if (QStandardPaths::findExecutable("setfacl").isEmpty() ||
+        QStandardPaths::findExecutable("getfacl").isEmpty() ||
+        QStandardPaths::findExecutable("setfattr").isEmpty()) {
+        QSKIP("setfacl, getfacl or setfattr missing (packages acl and attr)");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    QVERIFY(writeFile(path, "alt"));
+    QCOMPARE(::chmod(native(path).c_str(), 0640), 0);
+    if (!acl.isEmpty()) {
+        QCOMPARE(QProcess::execute("setfacl", {"--set", acl.join(','), path}), 0);
+    }
+    if (QProcess::execute("setfattr", {"-n", "user.rechenfest.klasse", "-v", "3b", path}) != 0) {
+        QSKIP("this filesystem keeps no user attributes");
+    }
+    const auto described = [&path] {
+        QProcess getfacl;
+        getfacl.start("getfacl", {"--omit-header", "--numeric", path});
+        getfacl.waitForFinished(30000);
+        return getfacl.readAllStandardOutput();
+    };
+    const QByteArray before = described();
+    struct stat old {};
+    QCOMPARE(::stat(native(path).c_str(), &old), 0);
+    QCOMPARE(old.st_mode & 07777, mode_t(mode));
+
+    QVERIFY(replaceFile(native(path), "neu"));
+
+    QCOMPARE(readAll(path), QByteArray("neu"));
+    struct stat after {};
+    QCOMPARE(::stat(native(path).c_str(), &after), 0);
+    QVERIFY2(after.st_ino != old.st_ino, "the new content comes in a file of its own");
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(described(), before);
+    char value[16] = {};
+    QCOMPARE(::getxattr(native(path).c_str(), "user.rechenfest.klasse", value, sizeof value),
+             ssize_t(2));
+    QCOMPARE(QByteArray(value), QByteArray("3b"));
 }
 
 QTEST_GUILESS_MAIN(TestFileStore)
