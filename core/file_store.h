@@ -7,6 +7,13 @@
 // The settings file on disk. Paths are the bytes the system uses, so that a folder whose name is
 // no valid text still works; nothing here touches any file but the one named and its own
 // temporary files beside it.
+//
+// Where the promises below hold: all of them on Linux. On other POSIX systems a link's target is
+// read by its name once it has been seen to be a trusted link, and ACLs and extended attributes
+// are not copied. Without POSIX (never built by this project) the file is read and replaced by
+// name through the standard library: a failed write leaves the old file and no temporary one, but
+// read-only marks, links of other users, owner, mode and attributes are not looked at, and the
+// temporary file of a killed save stays.
 namespace rechenfest::files {
 
 // The folder of the running executable as the system names it, ending with "/"; nothing where the

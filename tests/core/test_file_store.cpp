@@ -185,6 +185,46 @@ int saveUnderSizeLimit(const QString& path, rlim_t limit, std::size_t size) {
     return status;
 }
 
+using testing::Call;
+
+// A settings file as a learner leaves it: their bytes, a mode of their choosing, an attribute and,
+// where root runs the tests, another owner.
+struct OldFile {
+    QString path;
+    struct stat info {};
+};
+
+std::optional<OldFile> prepareOldFile(const QString& folder) {
+    OldFile old{folder + "/Rechenfest.ini"};
+    if (!writeFile(old.path, "; von Hand\n[Einstellungen]\nMaxZahl1=3\n") ||
+        ::chmod(native(old.path).c_str(), 0640) != 0 ||
+        (runningAsRoot() && ::chown(native(old.path).c_str(), nobody, nobody) != 0)) {
+        return std::nullopt;
+    }
+    // Where the filesystem keeps no attributes the rest still counts.
+    (void)::setxattr(native(old.path).c_str(), "user.rechenfest.klasse", "3b", 2, 0);
+    if (::stat(native(old.path).c_str(), &old.info) != 0) {
+        return std::nullopt;
+    }
+    return old;
+}
+
+// The calls of one successful save over such a file, in their order.
+QList<Call> callsOfASave() {
+    QTemporaryDir dir;
+    if (!prepareOldFile(dir.path())) {
+        return {};
+    }
+    QList<Call> calls;
+    testing::setFault([&calls](Call call, int) {
+        calls << call;
+        return 0;
+    });
+    const bool saved = replaceFile(native(dir.filePath("Rechenfest.ini")), "neu");
+    testing::setFault({});
+    return saved ? calls : QList<Call>();
+}
+
 } // namespace
 
 class TestFileStore : public QObject {
@@ -206,6 +246,14 @@ class TestFileStore : public QObject {
     void learnersCopiesStay();
     void extendedAttributesKept_data();
     void extendedAttributesKept();
+    void everyCallFailsInTurn_data();
+    void everyCallFailsInTurn();
+    void refused_data();
+    void refused();
+    void ownerAndModeKept_data();
+    void ownerAndModeKept();
+    void decidedOnTheOpenedFile_data();
+    void decidedOnTheOpenedFile();
 };
 
 void TestFileStore::temporaryNames_data() {
@@ -489,6 +537,205 @@ void TestFileStore::extendedAttributesKept() {
     QCOMPARE(::getxattr(native(path).c_str(), "user.rechenfest.klasse", value, sizeof value),
              ssize_t(2));
     QCOMPARE(QByteArray(value), QByteArray("3b"));
+}
+
+void TestFileStore::everyCallFailsInTurn_data() {
+    QTest::addColumn<int>("failing"); // the index of the call that fails
+    QTest::addColumn<bool>("saved");  // whether the save survives that failure by design
+
+    const QList<Call> calls = callsOfASave();
+    QVERIFY(!calls.isEmpty());
+    QVERIFY(calls.contains(Call::write) && calls.contains(Call::rename));
+    const qsizetype rename = calls.indexOf(Call::rename);
+    QHash<Call, int> seen;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call call = calls[i];
+        // Past the rename the new file is in place; a lost lock means another name, and a user
+        // who may not give the file away keeps it.
+        const bool survives = i > rename || call == Call::lock || call == Call::changeOwner ||
+                              (call == Call::inspect && i > 0 && calls[i - 1] == Call::lock);
+        const QByteArray name =
+            QByteArray(testing::callName(call)) + " #" + QByteArray::number(++seen[call]);
+        QTest::newRow(name.constData()) << int(i) << survives;
+    }
+}
+
+// Each system call of a save fails in turn: the old file or all of the new one, its owner and mode
+// either way, and never a temporary file left behind.
+void TestFileStore::everyCallFailsInTurn() {
+    QFETCH(int, failing);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const std::optional<OldFile> old = prepareOldFile(dir.path());
+    QVERIFY(old);
+    const QByteArray before = readAll(old->path);
+
+    int index = 0;
+    testing::setFault([&](Call, int) { return index++ == failing ? EIO : 0; });
+    const bool result = replaceFile(native(old->path), "neu");
+    testing::setFault({});
+
+    QCOMPARE(result, saved);
+    QCOMPARE(readAll(old->path), saved ? QByteArray("neu") : before);
+    QCOMPARE(entries(dir.path()), QStringList{"Rechenfest.ini"});
+    struct stat after {};
+    QCOMPARE(::stat(native(old->path).c_str(), &after), 0);
+    if (!saved) {
+        QCOMPARE(after.st_ino, old->info.st_ino);
+    }
+    QCOMPARE(after.st_mode, old->info.st_mode);
+    const bool ownerFailed = QByteArray(QTest::currentDataTag()).startsWith("changeOwner #1");
+    if (!ownerFailed) {
+        QCOMPARE(after.st_uid, old->info.st_uid);
+    }
+    QCOMPARE(after.st_gid, old->info.st_gid);
+}
+
+void TestFileStore::refused_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("asRootOnly");
+
+    QTest::newRow("read-only file") << "read-only file" << false;
+    QTest::newRow("read-only folder") << "read-only folder" << false;
+    QTest::newRow("planted link") << "planted link" << true;
+    QTest::newRow("planted link to a missing file") << "planted dangling link" << true;
+    QTest::newRow("own link to a planted link") << "link chain" << true;
+    QTest::newRow("pipe") << "pipe" << false;
+    QTest::newRow("folder") << "folder" << false;
+}
+
+// Refused, even for root: nothing written, nothing left, nothing changed.
+void TestFileStore::refused() {
+    QFETCH(QString, setup);
+    QFETCH(bool, asRootOnly);
+    if (asRootOnly && !runningAsRoot()) {
+        QSKIP("only root can make a link that belongs to another user");
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ordner");
+    QVERIFY(QDir(dir.path()).mkdir("ordner"));
+    const QString path = folder + "/Rechenfest.ini";
+    const QString elsewhere = dir.filePath("fremd.ini");
+    const QByteArray stored = "; von Hand\n";
+    QVERIFY(writeFile(elsewhere, stored));
+    const auto plant = [](const QString& target, const QString& link) {
+        return ::symlink(native(target).c_str(), native(link).c_str()) == 0 &&
+               ::lchown(native(link).c_str(), nobody, nobody) == 0;
+    };
+    if (setup == "read-only file") {
+        QVERIFY(writeFile(path, stored));
+        QCOMPARE(::chmod(native(path).c_str(), 0444), 0);
+    } else if (setup == "read-only folder") {
+        QVERIFY(writeFile(path, stored));
+        QCOMPARE(::chmod(native(folder).c_str(), 0555), 0);
+    } else if (setup == "planted link") {
+        QVERIFY(plant(elsewhere, path));
+    } else if (setup == "planted dangling link") {
+        QVERIFY(plant(dir.filePath("neu.ini"), path));
+    } else if (setup == "link chain") {
+        QVERIFY(plant(elsewhere, folder + "/zwischen"));
+        QVERIFY(QFile::link("zwischen", path));
+    } else if (setup == "pipe") {
+        QCOMPARE(::mkfifo(native(path).c_str(), 0666), 0);
+    } else if (setup == "folder") {
+        QVERIFY(QDir(folder).mkdir("Rechenfest.ini"));
+    }
+    const QStringList before = entries(folder);
+    const QStringList beforeOutside = entries(dir.path());
+
+    const bool saved = replaceFile(native(path), "neu");
+    ::chmod(native(folder).c_str(), 0755);
+
+    QVERIFY(!saved);
+    QCOMPARE(entries(folder), before);
+    QCOMPARE(entries(dir.path()), beforeOutside);
+    QCOMPARE(readAll(elsewhere), stored);
+    if (QFileInfo(path).isFile()) {
+        QCOMPARE(readAll(path), stored);
+    }
+}
+
+void TestFileStore::ownerAndModeKept_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign"); // owned by another user and group
+
+    QTest::newRow("own, for the owner") << 0600 << false;
+    QTest::newRow("own, for the group") << 0640 << false;
+    QTest::newRow("own, for everyone") << 0666 << false;
+    QTest::newRow("another user's, for the group") << 0660 << true;
+    QTest::newRow("another user's, read by all") << 0644 << true;
+}
+
+// Root saving a learner's file hands it back to the learner, with the permissions they chose.
+void TestFileStore::ownerAndModeKept() {
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    if (foreign && !runningAsRoot()) {
+        QSKIP("only root can make a file that belongs to another user");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    QVERIFY(writeFile(path, "alt"));
+    QCOMPARE(::chmod(native(path).c_str(), mode_t(mode)), 0);
+    if (foreign) {
+        QCOMPARE(::chown(native(path).c_str(), nobody, nobody), 0);
+    }
+    struct stat before {};
+    QCOMPARE(::stat(native(path).c_str(), &before), 0);
+
+    QVERIFY(replaceFile(native(path), "neu"));
+
+    struct stat after {};
+    QCOMPARE(::stat(native(path).c_str(), &after), 0);
+    QVERIFY2(after.st_ino != before.st_ino, "the new content comes in a file of its own");
+    QCOMPARE(readAll(path), QByteArray("neu"));
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+}
+
+void TestFileStore::decidedOnTheOpenedFile_data() {
+    QTest::addColumn<bool>("link"); // the name turns into a link to a private file, else a file
+    QTest::newRow("swapped for another file") << false;
+    QTest::newRow("swapped for a link to a private file") << true;
+}
+
+// Another user renames something else over the name between the read and the replace: the new
+// file is still made from the file that was read, with its owner and mode.
+void TestFileStore::decidedOnTheOpenedFile() {
+    QFETCH(bool, link);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Rechenfest.ini");
+    const QString other = dir.filePath("anders");
+    const QString secret = dir.filePath("geheim");
+    QVERIFY(writeFile(path, "gelesen\n"));
+    QCOMPARE(::chmod(native(path).c_str(), 0600), 0);
+    QVERIFY(writeFile(secret, "GEHEIM\n"));
+    QCOMPARE(::chmod(native(secret).c_str(), 0600), 0);
+    if (link) {
+        QVERIFY(QFile::link(secret, other));
+    } else {
+        QVERIFY(writeFile(other, "untergeschoben\n"));
+        QCOMPARE(::chmod(native(other).c_str(), 0666), 0);
+    }
+    if (runningAsRoot()) {
+        QCOMPARE(::lchown(native(other).c_str(), nobody, nobody), 0);
+    }
+    struct stat read {};
+    QCOMPARE(::stat(native(path).c_str(), &read), 0);
+
+    std::optional<OpenedFile> file = openFile(native(path));
+    QVERIFY(file && file->exists());
+    QCOMPARE(::rename(native(other).c_str(), native(path).c_str()), 0);
+    QVERIFY(replaceFile(*file, file->bytes() + "neu\n"));
+
+    struct stat after {};
+    QCOMPARE(::lstat(native(path).c_str(), &after), 0);
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(readAll(path), QByteArray("gelesen\nneu\n"));
+    QCOMPARE(after.st_mode & 07777, mode_t(0600));
+    QCOMPARE(after.st_uid, read.st_uid);
+    QCOMPARE(readAll(secret), QByteArray("GEHEIM\n"));
 }
 
 QTEST_GUILESS_MAIN(TestFileStore)
