@@ -61,28 +61,31 @@ void TForm2::FormShow() {
 }
 
 bool TForm2::saveSettings() {
-    std::optional<std::string> old = std::string();
-    if (rechenfest::files::isPlainFile(iniPath_)) {
-        // A file that exists but cannot be read is not replaced: its other lines would be lost.
-        old = rechenfest::files::readFile(iniPath_);
-    } else if (!startingPoint_.empty()) {
-        // The learner's first own file starts from the shipped one, its foreign lines included.
-        old = rechenfest::files::readFile(startingPoint_).value_or(std::string());
+    if (!startingPoint_.empty()) {
+        // The learner's own file may be the first in its folder.
         const std::size_t slash = iniPath_.rfind('/');
         if (slash != std::string::npos &&
             !rechenfest::files::makeFolders(iniPath_.substr(0, slash))) {
             return false;
         }
     }
-    if (!old) {
+    // The file replaced is the one read, whatever another user renames meanwhile; a file that
+    // exists but cannot be read is not replaced: its other lines would be lost.
+    std::optional<rechenfest::files::OpenedFile> file = rechenfest::files::openFile(iniPath_);
+    if (!file) {
         return false;
     }
-    rechenfest::IniDocument ini(std::move(*old));
+    std::string old = file->bytes();
+    if (!file->exists() && !startingPoint_.empty()) {
+        // The learner's first own file starts from the shipped one, its foreign lines included.
+        old = rechenfest::files::readFile(startingPoint_).value_or(std::string());
+    }
+    rechenfest::IniDocument ini(std::move(old));
     ini.writeInteger(section, "MaxZahl1", TrackBar1->value());
     ini.writeInteger(section, "MaxZahl2", TrackBar2->value());
     ini.writeBool(section, "Mutilplikation", RadioButton2->isChecked());
     ini.writeBool(section, "Addition", RadioButton1->isChecked());
-    return rechenfest::files::replaceFile(iniPath_, ini.bytes());
+    return rechenfest::files::replaceFile(*file, ini.bytes());
 }
 
 void TForm2::FormClose(CloseAction& action) {

@@ -57,6 +57,7 @@ class TestE2eSettings : public QObject {
     void folderNameThatIsNoText();
     void installedForEveryone_data();
     void installedForEveryone();
+    void fileSizeLimitIsAWriteFailure();
 };
 
 void TestE2eSettings::init() {
@@ -172,6 +173,42 @@ void TestE2eSettings::installedForEveryone() {
                  : QByteArray("[Einstellungen]\nMaxZahl1=8\nMaxZahl2=10\nMutilplikation=1\n"
                               "Addition=0\n"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+}
+
+// Under a file-size limit below the new file's size, as a quota or `ulimit -f` sets one, the save
+// fails like any other write: the message, the old file as it was, nothing left, a normal end.
+void TestE2eSettings::fileSizeLimitIsAWriteFailure() {
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("begrenzt");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    // Far beyond whatever else the program writes, so that only the save meets the limit.
+    const QByteArray stored = handWritten + "\r\n; " + QByteArray(256 * 1024, 'x') + "\r\n";
+    QFile prepared(folder + "/Rechenfest.ini");
+    QVERIFY(prepared.open(QIODevice::WriteOnly));
+    QCOMPARE(prepared.write(stored), stored.size());
+    prepared.close();
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot);
+    session.setLauncher({"prlimit", QString("--fsize=%1").arg(stored.size() - 1024), "--"});
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+
+    session.requestClose(window);
+    QTRY_COMPARE_WITH_TIMEOUT(session.dialogsOf(window).size(), 1, 30000);
+    QVERIFY2(session.typeKeys(session.dialogsOf(window).constFirst(), {"Return"}),
+             qPrintable(session.error()));
+    const std::optional<int> code = session.waitForExit();
+    QVERIFY2(code, qPrintable(session.error()));
+    QCOMPARE(*code, 0);
+
+    QFile ini(folder + "/Rechenfest.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY2(ini.readAll() == stored, "the old file changed");
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             before);
 }
 
 QTEST_GUILESS_MAIN(TestE2eSettings)

@@ -177,7 +177,12 @@ bool X11Session::startApp(const QString& folder, const QString& link) {
     if (!link.isEmpty() && !QFile::link(program, link)) {
         return fail("cannot make the link " + link);
     }
-    app_.start(link.isEmpty() ? program : link, {});
+    const QString started = link.isEmpty() ? program : link;
+    if (launcher_.isEmpty()) {
+        app_.start(started, {});
+    } else {
+        app_.start(launcher_.constFirst(), launcher_.mid(1) << started);
+    }
     if (!app_.waitForStarted(30000)) {
         return fail("the program did not start: " + app_.errorString());
     }

@@ -37,6 +37,8 @@ class X11Session {
     // whatever it finds or writes it finds and writes beside itself.
     // A link given starts the program through it, as an installed bin/ link does.
     bool startApp(const QString& folder, const QString& link = {});
+    // Starts the program through this command from then on, such as prlimit with its limits.
+    void setLauncher(const QStringList& command) { launcher_ = command; }
     QString workingDirectory() const;
 
     // All of the above for the common case: a 1280x1024 screen, the program installed in a new
@@ -80,6 +82,7 @@ class X11Session {
     QTemporaryDir dir_;
     QProcess server_;
     QProcess app_;
+    QStringList launcher_;
     _XDisplay* display_ = nullptr;
     QString displayName_;
     QString error_;

@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <optional>
 
 #include <cstdint>
@@ -105,24 +104,19 @@ class SmallFilesystem {
     bool mounted_;
 };
 
-// A limit on the size of files this process writes, as a quota sets it; exceeding it fails the
-// write with EFBIG instead of ending the process.
+// A limit on the size of files this process writes, as a quota sets it. The signal it raises is
+// left as the system sets it: the save itself has to turn it into a write failure.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{bytes, old_.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
 
   private:
     rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
 };
 
 struct stat statOf(const QString& path) {
