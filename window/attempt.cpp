@@ -18,6 +18,8 @@ void TForm2::setTimerEnabled(bool enabled) {
     if (enabled == Timer1->isActive()) {
         return;
     }
+    // A tick held back by a pause belongs to the timer's old run.
+    tickHeld_ = false;
     enabled ? Timer1->start() : Timer1->stop();
 }
 

@@ -4,6 +4,7 @@
 #include "core/random.h"
 #include "window/accessibility.h"
 #include "window/announcer.h"
+#include "window/held_pause.h"
 #include "window/layout_description.h"
 #include "window/look.h"
 #include "window/reward_player.h"
@@ -15,10 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -54,12 +55,14 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     Ansage = new Announcer(this);
     Ansage->setObjectName("Ansage");
 
-    pause_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    heldPause_ = new HeldPause(this);
+    pause_ = [this](int ms) { heldPause_->wait(ms); };
     pendingEvents_ = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     playSound_ = [this](const QString& fileName) { MediaPlayer1->play(fileName); };
 
     // The checked state of the layout is in place before the handlers are bound.
-    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Due);
+    connect(heldPause_, &HeldPause::ended, this, &TForm2::afterPause);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Edit1, &QLineEdit::textChanged, this, &TForm2::Edit1ChangeTracking);
     connect(RadioButton1, &RadioButton::Change, this, &TForm2::RadioButton1Change);
@@ -142,7 +145,40 @@ void TForm2::showEvent(QShowEvent* event) {
     }
 }
 
+void TForm2::Timer1Due() {
+    // Ticks that fall due during a pause merge into one, as they would behind a sleeping thread.
+    if (heldPause_->running()) {
+        tickHeld_ = true;
+        return;
+    }
+    Timer1Timer();
+}
+
+void TForm2::afterPause() {
+    if (tickHeld_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // A timer stopped since then delivers nothing, as a stopped timer never does.
+                if (std::exchange(tickHeld_, false) && Timer1->isActive()) {
+                    Timer1Timer();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    if (std::exchange(closeHeld_, false)) {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
+
 void TForm2::closeEvent(QCloseEvent* event) {
+    if (heldPause_->running()) {
+        // The close waits for the pause, as it would behind a sleeping thread.
+        closeHeld_ = true;
+        event->ignore();
+        return;
+    }
     // The attempt under way is dropped with the window, also while a save error is shown.
     Timer1->stop();
     CloseAction action = CloseAction::Hide;

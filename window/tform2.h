@@ -32,6 +32,7 @@
 #include <string>
 
 class Announcer;
+class HeldPause;
 class QTimer;
 class RewardPlayer;
 class SliderLink;
@@ -61,7 +62,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     void GroupBox1Click();
     void Neuerechnung();
 
-    // Seams for tests: the blocking pause, letting pending events run, playing the reward.
+    // Seams for tests: the feedback pause, letting pending events run, playing the reward.
     using Pause = std::function<void(int milliseconds)>;
     using PendingEvents = std::function<void()>;
     using PlaySound = std::function<void(const QString& fileName)>;
@@ -85,6 +86,8 @@ class TForm2 : public QWidget, public Ui::TForm2 {
 
   private:
     void fitToScreen();
+    void Timer1Due();
+    void afterPause();
     void endAttempt();
     void setTimerEnabled(bool enabled);
     void judgeWrongProduct(std::int32_t result);
@@ -117,5 +120,9 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     Pause pause_;
     PendingEvents pendingEvents_;
     PlaySound playSound_;
+    HeldPause* heldPause_ = nullptr;
+    // A countdown tick or a close request that came during a pause, to run once it has ended.
+    bool tickHeld_ = false;
+    bool closeHeld_ = false;
     bool shown_ = false;
 };

@@ -8,10 +8,14 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -20,16 +24,21 @@ const QString idle = QStringLiteral("DRÜCK MICH WENN DU BEREIT BIST");
 constexpr QRgb white = 0xFFFFFFFF;
 constexpr QRgb red = 0xFFFF0000;
 
-// A shown window whose pauses and sounds are recorded instead of slept and played.
+enum class Pauses { Recorded, Real };
+
+// A shown window whose sounds, and unless asked otherwise its pauses, are recorded instead of
+// played and waited out.
 struct Drill {
     QTemporaryDir dir;
     TForm2 form;
     QStringList sounds;
     QList<int> pauses;
 
-    explicit Drill(bool recordSound = true) {
+    explicit Drill(bool recordSound = true, Pauses kind = Pauses::Recorded) {
         TForm2Access::IniDateiName(form) = dir.filePath("Rechenfest.ini");
-        form.setPause([this](int ms) { pauses << ms; });
+        if (kind == Pauses::Recorded) {
+            form.setPause([this](int ms) { pauses << ms; });
+        }
         form.setPendingEvents([] {});
         if (recordSound) {
             form.setPlaySound([this](const QString& fileName) { sounds << fileName; });
@@ -58,7 +67,33 @@ struct Drill {
         tick(60);
     }
     bool isRunning() const { return form.Button1->text() == running; }
+
+    // Answers 2 x 2 wrongly and runs `probe` where the window first handles events again; true
+    // when that was inside the pause, the wrong answer still on show. Later problems are 1 x 1.
+    bool answerWrongWithProbe(const std::function<void()>& probe) {
+        form.TrackBar1->setValue(1);
+        form.TrackBar2->setValue(1);
+        TForm2Access::mal1(form) = 2;
+        TForm2Access::mal2(form) = 2;
+        // Outlives this call: without a pause that serves events, the probe runs only later.
+        const auto inPause = std::make_shared<bool>(false);
+        QTimer::singleShot(0, &form, [this, inPause, probe] {
+            *inPause =
+                form.Edit1->text() == "9" && form.Label1->text() == QStringLiteral("Lösung: 4");
+            probe();
+        });
+        QTest::keyClick(form.Edit1, Qt::Key_9);
+        return *inPause;
+    }
+    QImage onScreen() { return form.screen()->grabWindow(form.winId()).toImage(); }
 };
+
+// A key as Qt posts it to the focused control, as its accessibility bridge hands keys back.
+void postKey(QWidget* to, Qt::Key key, const QString& text) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QCoreApplication::postEvent(to, new QKeyEvent(type, key, Qt::NoModifier, text));
+    }
+}
 
 } // namespace
 
@@ -80,6 +115,11 @@ class TestAttempt : public QObject {
     void firstKeystrokeReplacesLeftoverAnswer();
     void attemptEndingInsideAnswerCheckCountsThatAnswer();
     void ticksDueDuringAPauseMergeIntoOne();
+    void keysDuringAPauseTakeEffectAfterItInOrder();
+    void tickDueDuringAPauseRunsAfterIt();
+    void closeDuringAPauseWaits_data();
+    void closeDuringAPauseWaits();
+    void nothingIsDrawnDuringAPause();
     void unplayableSoundChangesNothingElse_data();
     void unplayableSoundChangesNothingElse();
 };
@@ -391,6 +431,99 @@ void TestAttempt::ticksDueDuringAPauseMergeIntoOne() {
         QCoreApplication::processEvents();
         QCOMPARE(d.form.Countdown->text(), QString::number(left) + " s");
     }
+}
+
+void TestAttempt::keysDuringAPauseTakeEffectAfterItInOrder() {
+    Drill d(true, Pauses::Real);
+    QVERIFY(d.active());
+    d.click();
+    QString fieldInPause;
+    // "0" then "1" answer the next problem 1 x 1 rightly; the other way round "1" is right and
+    // "0" is left in the field.
+    QVERIFY(d.answerWrongWithProbe([&] {
+        postKey(d.form.Edit1, Qt::Key_0, "0");
+        postKey(d.form.Edit1, Qt::Key_1, "1");
+        QTimer::singleShot(0, &d.form, [&] { fieldInPause = d.form.Edit1->text(); });
+    }));
+    QCOMPARE(fieldInPause, QStringLiteral("9"));
+    QTRY_COMPARE_WITH_TIMEOUT(TForm2Access::richtig1(d.form), 1, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(d.form.Edit1->text(), QString());
+    QCOMPARE(TForm2Access::richtig1(d.form), 1);
+}
+
+void TestAttempt::tickDueDuringAPauseRunsAfterIt() {
+    Drill d(true, Pauses::Real);
+    QVERIFY(d.active());
+    d.click();
+    int due = 0;
+    QString countdownWhenDue;
+    QString fieldWhenDue;
+    QMetaObject::Connection watch;
+    QVERIFY(d.answerWrongWithProbe([&] {
+        // Connected after the window: its handler has had the tick when this one runs.
+        watch = connect(d.form.Timer1, &QTimer::timeout, &d.form, [&] {
+            if (++due < 2) {
+                return;
+            }
+            countdownWhenDue = d.form.Countdown->text();
+            fieldWhenDue = d.form.Edit1->text();
+            d.form.Timer1->setInterval(3600 * 1000);
+            QObject::disconnect(watch);
+        });
+        d.form.Timer1->setInterval(1);
+    }));
+    // Two ticks fell due inside the pause and were handled there by nobody.
+    QCOMPARE(due, 2);
+    QCOMPARE(fieldWhenDue, QStringLiteral("9"));
+    QCOMPARE(countdownWhenDue, QStringLiteral("60 s"));
+    // After it they count as one.
+    QTRY_COMPARE_WITH_TIMEOUT(d.form.Countdown->text(), QStringLiteral("59 s"), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(TForm2Access::Sekunden(d.form), 59.0);
+}
+
+void TestAttempt::closeDuringAPauseWaits_data() {
+    QTest::addColumn<bool>("fromWindowSystem");
+    QTest::newRow("close button") << true;
+    QTest::newRow("logout") << false;
+}
+
+void TestAttempt::closeDuringAPauseWaits() {
+    QFETCH(bool, fromWindowSystem);
+    Drill d(true, Pauses::Real);
+    QVERIFY(d.active());
+    const QString ini = TForm2Access::IniDateiName(d.form);
+    d.click();
+    bool shownInPause = false;
+    bool savedInPause = true;
+    QVERIFY(d.answerWrongWithProbe([&] {
+        fromWindowSystem ? d.form.windowHandle()->close() : d.form.close();
+        shownInPause = d.form.isVisible();
+        savedInPause = QFile::exists(ini);
+    }));
+    QVERIFY(shownInPause);
+    QVERIFY(!savedInPause);
+    QTRY_VERIFY_WITH_TIMEOUT(!d.form.isVisible(), 20000);
+    QVERIFY(QFile::exists(ini));
+}
+
+void TestAttempt::nothingIsDrawnDuringAPause() {
+    Drill d(true, Pauses::Real);
+    QVERIFY(d.active());
+    d.click();
+    QImage atStart;
+    QImage afterRepaint;
+    QVERIFY(d.answerWrongWithProbe([&] {
+        atStart = d.onScreen();
+        d.form.Countdown->setText("7 s");
+        d.form.repaint();
+        afterRepaint = d.onScreen();
+    }));
+    QVERIFY(!atStart.isNull());
+    QCOMPARE(afterRepaint, atStart);
+    // Once the pause is over, what it held back is drawn.
+    QTRY_VERIFY_WITH_TIMEOUT(d.onScreen() != atStart, 20000);
 }
 
 void TestAttempt::unplayableSoundChangesNothingElse_data() {
