@@ -4,6 +4,7 @@
 #include "window/display_values.h"
 
 #include <QAccessible>
+#include <QtGlobal>
 
 Announcement::Announcement(QWidget* parent) : QWidget(parent) {
     // Not in any layout and of no size: heard, never seen, never in the way of the mouse.
@@ -12,30 +13,41 @@ Announcement::Announcement(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-Announcer::Announcer(QWidget* window) : QObject(window), listening_(&QAccessible::isActive) {
+Announcer::Announcer(QWidget* window)
+    : QObject(window), window_(window), listening_(&QAccessible::isActive) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     for (auto*& voice : voices_) {
         voice = new Announcement(window);
     }
+#endif
 }
 
-void Announcer::announce(const QString& text) {
+void Announcer::announce(const QString& text, Urgency urgency) {
     if (text.isEmpty() || !listening_()) {
         return;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Spoken without the role word a notification gets.
+    QAccessibleAnnouncementEvent event(window_, text);
+    event.setPoliteness(urgency == Urgency::Assertive
+                            ? QAccessible::AnnouncementPoliteness::Assertive
+                            : QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&event);
+#else
+    // Notifications have no urgency: each waits for what is being spoken.
+    (void)urgency;
     Announcement* voice = voices_[next_];
     next_ = (next_ + 1) % voices_.size();
     // Appearing is what makes a screen reader speak a notification, so it first goes away.
     voice->hide();
     voice->setAccessibleName(text);
     voice->show();
+#endif
+    emit announced(text);
 }
 
 QString spokenWrongAnswer(std::int32_t result) {
-    return "falsch, Lösung " + decimalString(result);
-}
-
-QString spokenRightAnswer() {
-    return QStringLiteral("richtig");
+    return "falsch, " + decimalString(result);
 }
 
 QString spokenTimeLeft(double secondsLeft) {

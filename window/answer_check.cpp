@@ -22,9 +22,10 @@ void TForm2::Neuerechnung() {
     mal2 = rechenfest::randomBelow(TrackBar2->value()) + 1;
     multi1->setText(decimalString(mal1));
     multi2->setText(decimalString(mal2));
+    nameAnswerField();
     // A problem drawn once the attempt has ended cannot be answered: it is shown, not spoken.
     if (Edit1->isEnabled()) {
-        Ansage->announce(problemInWords(multi1->text(), mal->text(), multi2->text()));
+        Ansage->announce(Edit1->accessibleName());
     }
 }
 
@@ -56,7 +57,7 @@ void TForm2::Edit1ChangeTracking() {
 
 void TForm2::judgeWrongProduct(std::int32_t result) {
     Label1->setText(toQString(rechenfest::solutionText(result)));
-    Ansage->announce(spokenWrongAnswer(result));
+    Ansage->announce(spokenWrongAnswer(result), Announcer::Urgency::Assertive);
     Rectangle1->setFillColor(fillRed);
     Rectangle1->update();
     Edit1->update();
@@ -81,7 +82,7 @@ void TForm2::judgeWrongSum(std::int32_t result) {
         const QSignalBlocker unjudged(Edit1);
         Edit1->setText(decimalString(result));
     }
-    Ansage->announce(spokenWrongAnswer(result));
+    Ansage->announce(spokenWrongAnswer(result), Announcer::Urgency::Assertive);
     Edit1->update();
     Rectangle1->update();
     Label1->update();
@@ -104,7 +105,15 @@ void TForm2::countRightAnswer() {
     Rectangle1->update();
     ++richtig1;
     richtig->setText(toQString(rechenfest::rightCountText(richtig1)));
-    Ansage->announce(spokenRightAnswer());
+    // Nothing is said: the next problem, spoken at once, tells that the answer was right.
+}
+
+void TForm2::nameAnswerField() {
+    // The problem is what a screen reader reads first on entering the field, and at any time.
+    const QString problem = problemInWords(multi1->text(), mal->text(), multi2->text());
+    if (Edit1->accessibleName() != problem) {
+        Edit1->setAccessibleName(problem);
+    }
 }
 
 void TForm2::nextProblem() {

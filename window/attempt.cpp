@@ -32,6 +32,7 @@ void TForm2::Button1Click() {
         return;
     }
     Button1->setText(running);
+    Button1->setAccessibleDescription(startDescription_);
     richtig1 = 0;
     Sekunden = 60.0;
     Edit1->setEnabled(true);
@@ -62,8 +63,9 @@ void TForm2::endAttempt() {
     if (durchschnitt > 0) {
         durch->setText(toQString(rechenfest::averageText(durchschnitt, Versuche)));
     }
-    // Ahead of the focus move, so that the score is heard before the start button.
-    Ansage->announce(spokenAttemptEnd(richtig1, spitze, durchschnitt, Versuche));
+    // Read with the start button as it takes the focus, ahead of anything else about it; a
+    // message of its own would wait behind the button or be cut by it.
+    Button1->setAccessibleDescription(spokenAttemptEnd(richtig1, spitze, durchschnitt, Versuche));
     Button1->setFocus(Qt::OtherFocusReason);
     Button1->setText(idle);
     Edit1->setEnabled(false);

@@ -25,6 +25,7 @@ void TForm2::RadioButton1Change() {
         mal->setText("x");
         setMaxima(TrackBar1, TrackBar2, multiplicationMax);
     }
+    nameAnswerField();
     // Lowering a maximum may have pulled a value down, which the links do not show.
     Label2->setText(decimalString(TrackBar1->value()));
     Label4->setText(decimalString(TrackBar2->value()));
@@ -34,6 +35,7 @@ void TForm2::RadioButton2Click() {
     if (RadioButton2->isChecked()) {
         mal->setText("x");
     }
+    nameAnswerField();
 }
 
 void TForm2::GroupBox1Click() {
@@ -43,4 +45,5 @@ void TForm2::GroupBox1Click() {
     if (RadioButton2->isChecked()) {
         mal->setText("x");
     }
+    nameAnswerField();
 }

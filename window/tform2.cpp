@@ -54,6 +54,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     LinkControlToPropertyText2->setObjectName("LinkControlToPropertyText2");
     Ansage = new Announcer(this);
     Ansage->setObjectName("Ansage");
+    startDescription_ = Button1->accessibleDescription();
+    nameAnswerField();
 
     heldPause_ = new HeldPause(this);
     pause_ = [this](int ms) { heldPause_->wait(ms); };

@@ -95,6 +95,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     void judgeWrongSum(std::int32_t result);
     void judgeRightSum();
     void countRightAnswer();
+    void nameAnswerField();
     void nextProblem();
     void placeSettingsFile(const std::string& folder);
     bool saveSettings();
@@ -116,6 +117,9 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     // Where the learner's own file is not there yet: the file beside the executable, as an
     // administrator may ship it. Empty while the settings live beside the executable.
     std::string startingPoint_;
+
+    // What the start button is for, read with it while no score is to be heard instead.
+    QString startDescription_;
 
     Pause pause_;
     PendingEvents pendingEvents_;

@@ -6,8 +6,12 @@ With --check: exit 0 when everything needed is there, else print what is missing
 Otherwise, inside a session bus of its own (dbus-run-session): starts the accessibility bus,
 tells applications that a screen reader runs, listens, prints "ready", then one line per event:
 
-    showing<TAB>role<TAB>name     an object appeared (how notifications are announced)
-    focus<TAB>role<TAB>name       an object took the keyboard focus
+    showing<TAB>role<TAB>name<TAB>field    an object appeared (how Qt before 6.8 announces)
+    announce<TAB>text<TAB>field            an announcement (Qt 6.8 and later)
+    focus<TAB>role<TAB>name                an object took the keyboard focus
+
+where field is the text that the focused text field held when the program answered the
+questions about the message: the program's state at the moment a screen reader gets it through.
 
 until stdin closes, SIGTERM arrives or --timeout seconds have passed.
 """
@@ -85,6 +89,15 @@ def listen(app_name, timeout):
         except Exception as e:  # the object may be gone already
             return "?\t<%s>" % type(e).__name__
 
+    focused = []
+
+    def field_text():
+        try:
+            text = focused[-1].queryText()
+            return text.getText(0, text.characterCount)
+        except Exception:  # no text field holds the focus
+            return ""
+
     def on_event(event):
         try:
             app = event.host_application.name if event.host_application else ""
@@ -94,15 +107,19 @@ def listen(app_name, timeout):
             return
         if event.type.startswith("object:state-changed:showing"):
             if event.detail1:
-                print("showing\t" + describe(event.source), flush=True)
+                line = "showing\t" + describe(event.source)
+                print(line + "\t" + field_text(), flush=True)
+        elif event.type.startswith("object:announcement"):
+            print("announce\t%s\t%s" % (event.any_data, field_text()), flush=True)
         elif event.type.startswith("focus"):
+            focused[:] = [event.source]
             print("focus\t" + describe(event.source), flush=True)
 
     def stop(*_):
         pyatspi.Registry.stop()
         return False
 
-    for kind in ("object:state-changed:showing", "focus:"):
+    for kind in ("object:state-changed:showing", "object:announcement", "focus:"):
         pyatspi.Registry.registerEventListener(on_event, kind)
     GLib.timeout_add(int(timeout * 1000), stop)
     GLib.unix_signal_add(GLib.PRIORITY_HIGH, signal.SIGTERM, stop)

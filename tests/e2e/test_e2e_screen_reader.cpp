@@ -1,6 +1,7 @@
 // What a screen reader receives from the real program over AT-SPI while the learner drills: each
-// new problem, a wrong answer with its solution and a right answer arrive as notifications, and the
-// focus stays in the answer field. Runs inside a session bus of its own (dbus-run-session).
+// new problem and a wrong answer with its solution arrive as messages, the verdict while its pause
+// still runs, and the focus stays in the answer field, whose name is the problem. Runs inside a
+// session bus of its own (dbus-run-session).
 #include "x11_session.h"
 
 #include <QDeadlineTimer>
@@ -11,8 +12,23 @@ namespace {
 
 const QString title = "Trainiere das Rechenfest";
 
-QString notification(const QString& text) {
-    return "showing\tnotification\t" + text;
+// A message as the screen reader got it, with the answer field's text at the moment the program
+// answered its questions about it.
+QString message(const QString& text, const QString& field) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return "announce\t" + text + '\t' + field;
+#else
+    return "showing\tnotification\t" + text + '\t' + field;
+#endif
+}
+
+// The messages without the field's text, where that depends on how soon the next key comes.
+QStringList withoutField(const QStringList& lines) {
+    QStringList messages;
+    for (const QString& line : lines) {
+        messages << line.section('\t', 0, -2);
+    }
+    return messages;
 }
 
 // The listener's report of what a screen reader is told, one line per event, in order.
@@ -107,17 +123,20 @@ void TestE2eScreenReader::drillIsSpokenWhileTheFieldKeepsTheFocus() {
     QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Home", "Tab", "Home", "Tab", "Tab", "Tab",
                                        "Tab", "space"}),
              qPrintable(session.error()));
-    const QStringList started = reader.until(notification("1 mal 1"));
-    QVERIFY2(started.size() >= 2 && started.last() == notification("1 mal 1") &&
-                 started[started.size() - 2] == "focus\ttext\tAntwort",
+    // The field is entered with the problem as its name.
+    const QStringList started = reader.until(message("1 mal 1", ""));
+    QVERIFY2(started.size() >= 2 && started.last() == message("1 mal 1", "") &&
+                 started[started.size() - 2] == "focus\ttext\t1 mal 1",
              qPrintable(reader.report()));
 
-    // Nothing moves the focus from here on: the messages follow each other directly.
-    QVERIFY2(session.typeKeys(window, {"2"}), qPrintable(session.error()));
-    QCOMPARE(reader.next(2),
-             (QStringList{notification("falsch, Lösung 1"), notification("1 mal 1")}));
-    QVERIFY2(session.typeKeys(window, {"1"}), qPrintable(session.error()));
-    QCOMPARE(reader.next(2), (QStringList{notification("richtig"), notification("1 mal 1")}));
+    // Nothing moves the focus from here on: the messages follow each other directly. The verdict
+    // is answered while the wrong answer is still in the field, inside the pause; the 1 typed
+    // meanwhile answers the next problem after it, which is told by that problem alone.
+    QVERIFY2(session.typeKeys(window, {"2", "1"}), qPrintable(session.error()));
+    const QStringList answered = reader.next(3);
+    QCOMPARE(answered.value(0), message("falsch, 1", "2"));
+    QCOMPARE(withoutField(answered.mid(1)),
+             withoutField({message("1 mal 1", ""), message("1 mal 1", "")}));
 
     QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
     QVERIFY2(reader.finish(), qPrintable(reader.report()));

@@ -1,6 +1,6 @@
 // What a screen reader hears: every control that takes the focus or shows a result has a German
 // name, and the live content (the problem, the scores) is part of it; the drill's moments are
-// spoken as notifications while the focus stays in the answer field.
+// spoken while the focus stays in the answer field, and the score with the start button.
 #include "form_access.h"
 #include "window/accessibility.h"
 #include "window/announcer.h"
@@ -19,6 +19,7 @@ class TestAccessibility : public QObject {
     void namesAreGerman_data();
     void namesAreGerman();
     void problemIsReadAsWords();
+    void answerFieldIsNamedByTheProblem();
     void resultLabelsReadTheirValue();
     void slidersReportTheirValue();
     void labelWithMeaningOnce_data();
@@ -80,12 +81,17 @@ struct ShownForm {
     }
 };
 
-// A screen reader listening to the window: every notification that appears goes into the window's
-// log with the text (and any description) a screen reader would fetch for it at that moment.
+// A screen reader listening to the window: every message goes into the window's log with the text
+// (and any description) a screen reader would fetch for it at that moment.
 class ScreenReader : public QObject {
   public:
     explicit ScreenReader(ShownForm& f) : f_(f) {
         f.form.Ansage->setListening([] { return true; });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Announcements carry their text; nothing appears.
+        connect(f.form.Ansage, &Announcer::announced, this,
+                [this](const QString& text) { f_.log << "say " + text + focusNote(); });
+#endif
         for (Announcement* voice : f.form.findChildren<Announcement*>()) {
             voice->installEventFilter(this);
         }
@@ -108,14 +114,18 @@ class ScreenReader : public QObject {
         if (!descriptionOf(voice).isEmpty()) {
             entry += " / " + descriptionOf(voice);
         }
-        if (expectedFocus && QApplication::focusWidget() != expectedFocus) {
-            entry += " (focus moved)";
-        }
-        f_.log << entry;
+        f_.log << entry + focusNote();
         shown.append({voice, nameOf(voice)});
         return false;
     }
 
+  private:
+    QString focusNote() const {
+        return expectedFocus && QApplication::focusWidget() != expectedFocus ? " (focus moved)"
+                                                                             : "";
+    }
+
+  public:
   private:
     ShownForm& f_;
 };
@@ -127,7 +137,7 @@ void TestAccessibility::namesAreGerman_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("described");
     QTest::newRow("answer field") << "Edit1"
-                                  << "Antwort" << true;
+                                  << "1 mal 1" << true;
     QTest::newRow("start button") << "Button1"
                                   << "DRÜCK MICH WENN DU BEREIT BIST" << true;
     QTest::newRow("first slider") << "TrackBar1"
@@ -180,6 +190,22 @@ void TestAccessibility::problemIsReadAsWords() {
     QCOMPARE(nameOf(form.Rectangle1), QString("7 mal 8"));
     form.RadioButton1->click();
     QCOMPARE(nameOf(form.Rectangle1), QString("7 plus 8"));
+}
+
+void TestAccessibility::answerFieldIsNamedByTheProblem() {
+    ShownForm f;
+    QVERIFY(f.ready());
+    f.start();
+    QCOMPARE(nameOf(f.form.Edit1), f.problemShown("mal"));
+    f.form.RadioButton1->click();
+    QCOMPARE(nameOf(f.form.Edit1), f.problemShown("plus"));
+    QTest::keyClicks(f.form.Edit1, QString::number(f.result(false)));
+    QCOMPARE(nameOf(f.form.Edit1), f.problemShown("plus"));
+    f.form.RadioButton2->click();
+    QCOMPARE(nameOf(f.form.Edit1), f.problemShown("mal"));
+    // Read after the problem, and briefly: nothing in it that a screen reader spells out.
+    const QString description = descriptionOf(f.form.Edit1);
+    QVERIFY2(description.size() <= 20 && !description.contains(';'), qPrintable(description));
 }
 
 void TestAccessibility::resultLabelsReadTheirValue() {
@@ -255,15 +281,15 @@ void TestAccessibility::drillMomentsAreSpoken_data() {
     QTest::addColumn<bool>("right");
     QTest::addColumn<QStringList>("aroundTheAnswer"); // with the result and the next problem
 
+    // A right answer is told by the next problem alone.
     QTest::newRow("right product")
-        << true << true << QStringList{"say richtig", "events", "pause 100", "say {next}"};
+        << true << true << QStringList{"events", "pause 100", "say {next}"};
     QTest::newRow("wrong product")
         << true << false
-        << QStringList{"say falsch, Lösung {result}", "events", "pause 1000", "say {next}"};
-    QTest::newRow("right sum") << false << true
-                               << QStringList{"say richtig", "pause 100", "events", "say {next}"};
+        << QStringList{"say falsch, {result}", "events", "pause 1000", "say {next}"};
+    QTest::newRow("right sum") << false << true << QStringList{"pause 100", "events", "say {next}"};
     QTest::newRow("wrong sum") << false << false
-                               << QStringList{"say falsch, Lösung {result}", "events", "pause 1000",
+                               << QStringList{"say falsch, {result}", "events", "pause 1000",
                                               "say {next}"};
 }
 
@@ -296,6 +322,7 @@ void TestAccessibility::drillMomentsAreSpoken() {
     }
     QCOMPARE(f.log, expected);
     QVERIFY(f.form.Edit1->hasFocus());
+    QCOMPARE(nameOf(f.form.Edit1), f.problemShown(sign));
     // The screen reader asks for each text only once the window handles events again.
     for (const auto& [voice, text] : std::as_const(reader.shown)) {
         QVERIFY(voice);
@@ -312,30 +339,28 @@ void TestAccessibility::countdownAndEndAreSpoken() {
     for (int tick = 0; tick < 60; ++tick) {
         f.form.Timer1Timer();
     }
-    QCOMPARE(f.log, (QStringList{"say noch 30 Sekunden", "say noch 10 Sekunden",
-                                 "say Zeit um: 0 richtig. Bester Versuch: 0. Durchschnitt: "
-                                 "0 bei 1 Versuch"}));
+    QCOMPARE(f.log, (QStringList{"say noch 30 Sekunden", "say noch 10 Sekunden"}));
     QVERIFY(f.form.Button1->hasFocus());
+    QCOMPARE(descriptionOf(f.form.Button1),
+             QString("Zeit um: 0 richtig. Bester Versuch: 0. Durchschnitt: 0 bei 1 Versuch"));
 }
 
 void TestAccessibility::attemptEndingInsideTheCheck_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("log");
-    QTest::newRow("right") << "1"
-                           << QStringList{"say richtig", "events",
-                                          "say Zeit um: 1 richtig. Bester Versuch: 1. "
-                                          "Durchschnitt: 1 bei 1 Versuch",
-                                          "pause 100"};
-    QTest::newRow("wrong") << "2"
-                           << QStringList{"say falsch, Lösung 1", "events",
-                                          "say Zeit um: 0 richtig. Bester Versuch: 0. "
-                                          "Durchschnitt: 0 bei 1 Versuch",
-                                          "pause 1000"};
+    QTest::addColumn<QString>("end");
+    QTest::newRow("right")
+        << "1" << QStringList{"events", "pause 100"}
+        << "Zeit um: 1 richtig. Bester Versuch: 1. Durchschnitt: 1 bei 1 Versuch";
+    QTest::newRow("wrong")
+        << "2" << QStringList{"say falsch, 1", "events", "pause 1000"}
+        << "Zeit um: 0 richtig. Bester Versuch: 0. Durchschnitt: 0 bei 1 Versuch";
 }
 
 void TestAccessibility::attemptEndingInsideTheCheck() {
     QFETCH(QString, answer);
     QFETCH(QStringList, log);
+    QFETCH(QString, end);
 
     ShownForm f;
     const ScreenReader reader(f);
@@ -352,6 +377,7 @@ void TestAccessibility::attemptEndingInsideTheCheck() {
     });
     QTest::keyClicks(f.form.Edit1, answer);
     QCOMPARE(f.log, log);
+    QCOMPARE(descriptionOf(f.form.Button1), end);
 }
 
 void TestAccessibility::attemptEndIsSpoken_data() {
@@ -389,7 +415,14 @@ void TestAccessibility::attemptEndIsSpoken() {
         f.log.clear();
         f.endAttempt();
     }
-    QCOMPARE(f.log, QStringList{"say " + lastEnd});
+    // Nothing of its own is said: the score is read with the start button as it takes the focus,
+    // ahead of all else about it, and there stays until the next start.
+    QCOMPARE(f.log, QStringList());
+    QVERIFY(f.form.Button1->hasFocus());
+    QCOMPARE(descriptionOf(f.form.Button1), lastEnd);
+    f.start();
+    QCOMPARE(descriptionOf(f.form.Button1),
+             QString("Startet einen Versuch von 60 Sekunden oder bricht den laufenden ab"));
 }
 
 void TestAccessibility::messagesAreNeverSeen() {
@@ -401,9 +434,9 @@ void TestAccessibility::messagesAreNeverSeen() {
     const QImage before = f.form.grab().toImage();
 
     f.form.Ansage->announce("7 mal 8");
-    f.form.Ansage->announce("falsch, Lösung 56");
+    f.form.Ansage->announce("falsch, 56");
 
-    QCOMPARE(f.log, (QStringList{"say 7 mal 8", "say falsch, Lösung 56"}));
+    QCOMPARE(f.log, (QStringList{"say 7 mal 8", "say falsch, 56"}));
     QCOMPARE(f.form.grab().toImage(), before);
     QVERIFY(f.form.Edit1->hasFocus());
     for (const Announcement* voice : f.form.findChildren<Announcement*>()) {
