@@ -1,5 +1,7 @@
 #include "window/widgets.h"
 
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -140,6 +142,10 @@ AnswerEdit::AnswerEdit(QWidget* parent) : QLineEdit(parent) {
 
 void AnswerEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && menu_) {
+        // Greyed out it would still hold the keyboard, and a blind learner could not tell.
+        menu_->close();
+    }
     if (event->type() == QEvent::LayoutDirectionChange) {
         // Qt reads the direction of the text from its content (digits: left to right, drawn at
         // the right end); only the keyboard's direction keys set it for the field itself.
@@ -148,6 +154,16 @@ void AnswerEdit::changeEvent(QEvent* event) {
                             Qt::NoModifier);
         QLineEdit::keyPressEvent(&direction);
     }
+}
+
+void AnswerEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Inherited, the field's right-to-left would mirror the entries and, under some styles, draw
+    // them over their shortcuts.
+    menu->setLayoutDirection(QGuiApplication::layoutDirection());
+    menu_ = menu;
+    menu->popup(event->globalPos());
 }
 
 void AnswerEdit::focusInEvent(QFocusEvent* event) {

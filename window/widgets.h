@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -65,6 +67,7 @@ class TrimmedButton : public QPushButton {
 };
 
 // The answer field: reached by Tab or by code only, and selecting all it holds on every focus.
+// Its context menu reads in the desktop's direction whatever the field's, and closes with it.
 class AnswerEdit : public QLineEdit {
     Q_OBJECT
   public:
@@ -74,6 +77,10 @@ class AnswerEdit : public QLineEdit {
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QPointer<QMenu> menu_;
 };
 
 // A slider that tells user changes apart from code changes, steps down with Up, Page Up and the

@@ -1,10 +1,13 @@
-// The window object: its state after creation, keyboard focus and the mouse-proof answer field.
+// The window object: its state after creation, keyboard focus, the mouse-proof answer field and
+// its context menu.
 #include "form_access.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +25,15 @@ std::unique_ptr<TForm2> activeForm() {
         qWarning("window not active");
     }
     return form;
+}
+
+// The answer field's context menu, opened from the keyboard as the Menu key does.
+QMenu* openAnswerMenu(TForm2& form) {
+    form.Edit1->setFocus(Qt::TabFocusReason);
+    const QPoint at = form.Edit1->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, form.Edit1->mapToGlobal(at));
+    QApplication::sendEvent(form.Edit1, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 QString focusName() {
@@ -53,6 +65,9 @@ class TestWindow : public QObject {
     void tabOrder_data();
     void tabOrder();
     void clickDoesNotReachTheAnswerField();
+    void answerMenuTakesTheDesktopsDirection_data();
+    void answerMenuTakesTheDesktopsDirection();
+    void answerMenuClosesWhenTheAttemptEnds();
 };
 
 void TestWindow::fieldsAfterFormCreate() {
@@ -190,6 +205,42 @@ void TestWindow::clickDoesNotReachTheAnswerField() {
     QVERIFY(onRow.presses > 0); // the click went through to the answer row beneath
     QVERIFY(!form->Edit1->hasFocus());
     QVERIFY(form->Edit1->isEnabled());
+}
+
+void TestWindow::answerMenuTakesTheDesktopsDirection_data() {
+    QTest::addColumn<Qt::LayoutDirection>("desktop");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+void TestWindow::answerMenuTakesTheDesktopsDirection() {
+    QFETCH(Qt::LayoutDirection, desktop);
+    QGuiApplication::setLayoutDirection(desktop);
+    const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    auto form = activeForm();
+
+    QMenu* menu = openAnswerMenu(*form);
+    QVERIFY(menu);
+    QVERIFY(!menu->actions().isEmpty());
+    QCOMPARE(menu->layoutDirection(), desktop);
+    // The digits stay where the layout puts them.
+    QCOMPARE(form->Edit1->layoutDirection(), Qt::RightToLeft);
+    menu->close();
+}
+
+void TestWindow::answerMenuClosesWhenTheAttemptEnds() {
+    auto form = activeForm();
+    form->Button1->click();
+    QPointer<QMenu> menu = openAnswerMenu(*form);
+    QVERIFY(menu);
+    QVERIFY(menu->isVisible());
+
+    TForm2Access::Sekunden(*form) = 1.0;
+    form->Timer1Timer();
+
+    QVERIFY(!form->Edit1->isEnabled());
+    QTRY_VERIFY(!menu || !menu->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
 }
 
 QTEST_MAIN(TestWindow)
