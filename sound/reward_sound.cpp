@@ -1,11 +1,17 @@
 // The reward sound's media backend, built as a module of its own: the program loads it, and with
 // it Qt Multimedia, only when the first new best is to be rewarded.
 
+#include "sound/reward_sound_module.h"
+
 #include <QAudioOutput>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
-#include <QObject>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -25,21 +31,37 @@ void quietMediaMessages(QtMsgType type, const QMessageLogContext& context, const
     }
 }
 
-class RewardSound : public QObject {
-    Q_OBJECT
-  public:
-    explicit RewardSound(QObject* parent) : QObject(parent) { player_->setAudioOutput(output_); }
+bool nonEmptyFile(const QByteArray& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+#else
+    const QFileInfo info(QFile::decodeName(path));
+    return info.isFile() && info.size() > 0;
+#endif
+}
 
-    // Loads the file afresh, stopping a sound still playing, and plays it from its beginning.
-    Q_INVOKABLE void play(const QString& fileName) {
+// A name that is valid text goes as text; any other keeps its bytes, percent-encoded.
+QUrl localFileUrl(const QByteArray& path) {
+    const QString text = QFile::decodeName(path);
+    if (QFile::encodeName(text) == path) {
+        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    }
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+}
+
+class Player : public rechenfest::sound::RewardSound {
+  public:
+    explicit Player(QObject* parent) : RewardSound(parent) { player_->setAudioOutput(output_); }
+
+    void play(const QByteArray& path) override {
         // Clearing the source first makes the same path load again rather than be ignored.
         player_->stop();
         player_->setSource(QUrl());
-        const QFileInfo info(fileName);
-        if (!info.isFile() || info.size() == 0) {
+        if (!nonEmptyFile(path)) {
             return;
         }
-        player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+        player_->setSource(localFileUrl(path));
         player_->play();
     }
 
@@ -50,14 +72,16 @@ class RewardSound : public QObject {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT QObject* rechenfest_create_reward_sound(QObject* parent) {
+int RECHENFEST_SOUND_VERSION_ENTRY() {
+    return rechenfest::sound::moduleVersion;
+}
+
+rechenfest::sound::RewardSound* RECHENFEST_SOUND_CREATE_ENTRY(QObject* parent) {
     // Before the backend starts: it complains as soon as it finds no audio server.
     static const bool quieted = [] {
         previousHandler = qInstallMessageHandler(quietMediaMessages);
         return true;
     }();
     Q_UNUSED(quieted);
-    return new RewardSound(parent);
+    return new Player(parent);
 }
-
-#include "reward_sound.moc"

@@ -80,12 +80,7 @@ void TestE2eSound::backendComesWithTheFirstNewBest() {
     const X11Session::Window window = session.waitForWindow(title);
     QVERIFY2(window, qPrintable(session.error()));
 
-    // Both sliders to 1, so that every problem is 1 x 1; round the Tab order back to the start
-    // button, start, and answer once.
-    QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Home", "Tab", "Home", "Tab", "Tab", "Tab",
-                                       "Tab", "space", "1"}),
-             qPrintable(session.error()));
-    QVERIFY2(session.waitUntilHandled(window), qPrintable(session.error()));
+    QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));
     const QString module = QFileInfo(RECHENFEST_SOUND_MODULE).fileName();
     QStringList libraries = session.mappedLibraries();
     QVERIFY2(!libraries.isEmpty(), "the program's maps cannot be read");

@@ -139,7 +139,10 @@ bool X11Session::startServer(QSize screen, Timeout timeout) {
 }
 
 QString X11Session::installApp(const QString& folderName) {
-    const QString folder = dir_.path() + "/" + folderName;
+    return installAppIn(dir_.path() + "/" + folderName);
+}
+
+QString X11Session::installAppIn(const QString& folder) {
     if (!QDir().mkpath(folder) ||
         !QFile::copy(RECHENFEST_EXECUTABLE,
                      folder + "/" + QFileInfo(RECHENFEST_EXECUTABLE).fileName()) ||
@@ -156,6 +159,16 @@ QString X11Session::workingDirectory() const {
     return dir_.path() + "/elsewhere";
 }
 
+void X11Session::setEnvironment(const QString& name, const QString& value) {
+    removedFromEnvironment_.removeAll(name);
+    environmentChanges_.insert(name, value);
+}
+
+void X11Session::removeFromEnvironment(const QString& name) {
+    environmentChanges_.remove(name);
+    removedFromEnvironment_ << name;
+}
+
 bool X11Session::startApp(const QString& folder, const QString& link) {
     if (displayName_.isEmpty()) {
         return fail("no X server");
@@ -170,6 +183,10 @@ bool X11Session::startApp(const QString& folder, const QString& link) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.remove("XAUTHORITY");
+    for (const QString& name : removedFromEnvironment_) {
+        env.remove(name);
+    }
+    env.insert(environmentChanges_);
     app_.setProcessEnvironment(env);
     app_.setWorkingDirectory(workingDirectory());
     app_.setProcessChannelMode(QProcess::MergedChannels);
@@ -363,6 +380,12 @@ std::optional<int> X11Session::waitForExit(Timeout timeout) {
     return app_.exitCode();
 }
 
+bool X11Session::answerOnceInAnAttempt(Window window) {
+    return typeKeys(window, {"Tab", "Tab", "Home", "Tab", "Home", "Tab", "Tab", "Tab", "Tab",
+                             "space", "1"}) &&
+           waitUntilHandled(window);
+}
+
 bool X11Session::closeAndWaitForSuccess(Window window, Timeout timeout) {
     requestClose(window);
     const std::optional<int> code = waitForExit(timeout);
@@ -372,11 +395,16 @@ bool X11Session::closeAndWaitForSuccess(Window window, Timeout timeout) {
     return *code == 0 || fail(QString("the program ended with exit code %1").arg(*code));
 }
 
-QString X11Session::error() {
-    // Called for every check's message, so it keeps what it has read for the next call.
+QString X11Session::output() {
+    // Kept for the next call, as error() keeps it.
     if (app_.isOpen()) {
         appOutput_ += QString::fromLocal8Bit(app_.readAll());
     }
+    return appOutput_;
+}
+
+QString X11Session::error() {
+    output();
     if (server_.isOpen()) {
         serverOutput_ += QString::fromLocal8Bit(server_.readAllStandardError());
     }

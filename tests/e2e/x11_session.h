@@ -33,6 +33,8 @@ class X11Session {
     // A new folder of that name in the session's temporary folder, holding the program and its
     // sound; empty on failure.
     QString installApp(const QString& folderName);
+    // The same into a folder named in full, made with its parents if need be.
+    QString installAppIn(const QString& folder);
     // Starts the program installed in folder; its working directory is another folder, so that
     // whatever it finds or writes it finds and writes beside itself.
     // A link given starts the program through it, as an installed bin/ link does.
@@ -40,6 +42,9 @@ class X11Session {
     // Starts the program through this command from then on, such as prlimit with its limits.
     void setLauncher(const QStringList& command) { launcher_ = command; }
     QString workingDirectory() const;
+    // A variable set or removed in the environment of the program that startApp starts.
+    void setEnvironment(const QString& name, const QString& value);
+    void removeFromEnvironment(const QString& name);
 
     // All of the above for the common case: a 1280x1024 screen, the program installed in a new
     // folder of that name and started from it; its window of that title, or 0.
@@ -60,6 +65,11 @@ class X11Session {
     void requestClose(Window window);
     // The program's exit code once it has ended normally; nothing if it crashed or runs still.
     std::optional<int> waitForExit(Timeout timeout = Timeout(60000));
+    // Both sliders to 1, round the Tab order back to the start button, start an attempt and answer
+    // its 1 x 1 once: 60 seconds of ticks later the attempt ends with a new best. True once the
+    // program has handled the keys.
+    bool answerOnceInAnAttempt(Window window);
+
     // Both of the above: true once the program has ended on the close request with exit code 0.
     bool closeAndWaitForSuccess(Window window, Timeout timeout = Timeout(60000));
 
@@ -75,6 +85,8 @@ class X11Session {
 
     // What went wrong last, with what the program and the server wrote.
     QString error();
+    // All the program has written so far, stderr and stdout together.
+    QString output();
 
   private:
     bool fail(const QString& what);
@@ -86,6 +98,8 @@ class X11Session {
     _XDisplay* display_ = nullptr;
     QString displayName_;
     QString error_;
+    QProcessEnvironment environmentChanges_;
+    QStringList removedFromEnvironment_;
     QString appOutput_;
     QString serverOutput_;
 };

@@ -1,0 +1,74 @@
+// A broken reward-sound module beside the real program: the first new best stays silent with one
+// line on stderr, the drill goes on and the close saves as always.
+#include "x11_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+const QString title = "Trainiere das Rechenfest";
+
+QStringList lines(const QString& output) {
+    return output.split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestE2eSoundModule : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void brokenModuleIsSilence_data();
+    void brokenModuleIsSilence();
+};
+
+void TestE2eSoundModule::brokenModuleIsSilence_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("needs a function the installed Qt lacks")
+        << RECHENFEST_MODULE_NEEDING_A_MISSING_FUNCTION
+        << "rechenfest_function_the_installed_qt_lacks";
+    QTest::newRow("built for another version") << RECHENFEST_MODULE_OF_ANOTHER_VERSION << "Version";
+}
+
+void TestE2eSoundModule::brokenModuleIsSilence() {
+    QFETCH(QString, module);
+    QFETCH(QString, named);
+    if (!X11Session::serverInstalled()) {
+        QSKIP("Xvfb is not installed");
+    }
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("Rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    const QString installed = folder + "/" + QFileInfo(RECHENFEST_SOUND_MODULE).fileName();
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(QFile::copy(module, installed));
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+
+    QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));
+    // The attempt ends after 60 ticks of wall time with a new best, which reaches for the module.
+    QTRY_VERIFY2_WITH_TIMEOUT(!session.output().isEmpty() ||
+                                  session.waitForExit(X11Session::Timeout(0)),
+                              qPrintable(session.error()), 90000);
+    // Still there and still answering: the learner may go on.
+    QVERIFY2(session.waitUntilHandled(window), qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
+
+    const QStringList said = lines(session.output());
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.constFirst().startsWith("Rechenfest: "), qPrintable(said.constFirst()));
+    QVERIFY2(said.constFirst().contains(named), qPrintable(said.constFirst()));
+    QVERIFY2(!said.constFirst().contains(RECHENFEST_BROKEN_MODULE_RAN),
+             qPrintable(said.join('\n')));
+    QFile ini(folder + "/Rechenfest.ini");
+    QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
+    QVERIFY2(ini.readAll().contains("MaxZahl1=1\r\nMaxZahl2=1\r\n"), "the sliders were not saved");
+}
+
+QTEST_GUILESS_MAIN(TestE2eSoundModule)
+#include "test_e2e_sound_module.moc"
