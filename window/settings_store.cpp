@@ -3,19 +3,31 @@
 
 #include "core/file_store.h"
 #include "core/ini_document.h"
+#include "core/places.h"
 #include "window/display_values.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr std::string_view section = "Einstellungen";
 
-std::string fileName(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+const QString noHome = QStringLiteral("Die Einstellungen können nicht gespeichert werden: Es gibt "
+                                      "keinen persönlichen Ordner, denn HOME nennt keinen "
+                                      "absoluten Pfad.");
+
+// The learner is told, and the window still closes: a lasting cause must not trap them. The
+// terminal hears it too, for a session that ends before anyone reads the box.
+void tellSaveFailed(QWidget* window, const QString& text) {
+    std::fprintf(stderr, "Rechenfest: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QMessageBox box(QMessageBox::Critical, window->windowTitle(), text, QMessageBox::Ok, window);
+    box.exec();
 }
 
 } // namespace
@@ -24,18 +36,23 @@ void TForm2::placeSettingsFile(const std::string& folder) {
     // Without a folder nothing is read or written: never the working or the root folder.
     iniPath_ = folder.empty() ? std::string() : folder + "Rechenfest.ini";
     startingPoint_.clear();
-    if (folder.empty() || rechenfest::files::folderWritable(folder)) {
+    if (folder.empty() || (rechenfest::files::folderWritable(folder) &&
+                           !rechenfest::places::isSystemFolder(folder))) {
         return;
     }
-    // Installed for everyone, the program's folder is not the learner's to write: each learner
-    // keeps a file of their own, as the desktop's other programs do.
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty()) {
-        return;
-    }
+    // Installed for everyone, the program's folder is not the learner's to write, and a package's
+    // folder is no one's: each learner keeps a file of their own, as the desktop's other programs
+    // do.
     startingPoint_ = iniPath_;
-    IniDateiName = QDir::toNativeSeparators(config + "/rechenfest/Rechenfest.ini");
-    iniPath_ = fileName(config + "/rechenfest/Rechenfest.ini");
+    const std::optional<std::string> config =
+        rechenfest::places::configHome(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    if (!config) {
+        // Nowhere to keep it: the close says why, and nothing is written.
+        iniPath_.clear();
+        return;
+    }
+    iniPath_ = *config + "/rechenfest/Rechenfest.ini";
+    IniDateiName = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(iniPath_)));
 }
 
 void TForm2::FormShow() {
@@ -91,13 +108,17 @@ bool TForm2::saveSettings() {
 void TForm2::FormClose(CloseAction& action) {
     (void)action; // closing the main window ends the program, as the platform set it
     if (iniPath_.empty()) {
+        if (!startingPoint_.empty()) {
+            tellSaveFailed(this, noHome);
+        }
         return; // no folder of our own was found, and no other is written
     }
+    // The learner's first own file may need folders; a failed save leaves none of them behind.
+    const std::vector<std::string> made = startingPoint_.empty()
+                                              ? std::vector<std::string>()
+                                              : rechenfest::places::missingFoldersOf(iniPath_);
     if (!saveSettings()) {
-        // The learner is told, and the window still closes: a lasting cause must not trap them.
-        QMessageBox box(QMessageBox::Critical, windowTitle(),
-                        QString("In %1 kann nicht geschrieben werden.").arg(IniDateiName),
-                        QMessageBox::Ok, this);
-        box.exec();
+        rechenfest::places::removeEmptyFolders(made);
+        tellSaveFailed(this, QString("In %1 kann nicht geschrieben werden.").arg(IniDateiName));
     }
 }

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -58,6 +60,9 @@ class TestE2eSettings : public QObject {
     void installedForEveryone_data();
     void installedForEveryone();
     void fileSizeLimitIsAWriteFailure();
+    void personalFolderRules_data();
+    void personalFolderRules();
+    void packagedProgramNeverWritesItsFolder();
 };
 
 void TestE2eSettings::init() {
@@ -209,6 +214,99 @@ void TestE2eSettings::fileSizeLimitIsAWriteFailure() {
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                     QDir::NoDotAndDotDot),
              before);
+}
+
+void TestE2eSettings::personalFolderRules_data() {
+    QTest::addColumn<QString>("home"); // "@" stands for the session's folder; null for unset
+    QTest::addColumn<QString>("xdgConfigHome");
+    QTest::addColumn<QString>("saved"); // in the session's folder; empty for nowhere
+    QTest::newRow("relative XDG_CONFIG_HOME") << "@/home"
+                                              << "rel/cfg"
+                                              << "home/.config/rechenfest/Rechenfest.ini";
+    QTest::newRow("no HOME") << QString() << QString() << QString();
+    QTest::newRow("relative HOME") << "home" << QString() << QString();
+}
+
+// The learner's own file follows the XDG rule; without a home there is none, and the close says
+// why instead of writing into the working or the root folder.
+void TestE2eSettings::personalFolderRules() {
+    QFETCH(QString, home);
+    QFETCH(QString, xdgConfigHome);
+    QFETCH(QString, saved);
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString folder = session.installApp("lib/rechenfest");
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
+    const QString top = QFileInfo(QFileInfo(folder).path()).path();
+    for (const auto& [name, value] :
+         {std::pair{"HOME", home}, {"XDG_CONFIG_HOME", xdgConfigHome}}) {
+        if (value.isNull()) {
+            session.removeFromEnvironment(name);
+        } else {
+            session.setEnvironment(name, QString(value).replace("@", top));
+        }
+    }
+    const bool rootConfigBefore = QFileInfo::exists("/.config/rechenfest");
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+
+    session.requestClose(window);
+    if (saved.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(session.dialogsOf(window).size(), 1, 30000);
+        QVERIFY2(session.typeKeys(session.dialogsOf(window).constFirst(), {"Return"}),
+                 qPrintable(session.error()));
+    }
+    const std::optional<int> code = session.waitForExit();
+    QVERIFY2(code, qPrintable(session.error()));
+    QCOMPARE(*code, 0);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    if (saved.isEmpty()) {
+        QVERIFY2(session.output().contains("Rechenfest: Die Einstellungen können nicht gespeichert "
+                                           "werden: Es gibt keinen persönlichen Ordner, denn HOME "
+                                           "nennt keinen absoluten Pfad.\n"),
+                 qPrintable(session.output()));
+    } else {
+        QVERIFY2(QFileInfo(top + "/" + saved).isFile(), qPrintable(top + "/" + saved));
+    }
+    QCOMPARE(QDir(session.workingDirectory())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(QFileInfo::exists("/.config/rechenfest"), rootConfigBefore);
+}
+
+// Installed by the package under /usr, the program writes nothing into its folder, whoever runs
+// it: root too keeps a file of their own.
+void TestE2eSettings::packagedProgramNeverWritesItsFolder() {
+    if (::geteuid() != 0) {
+        QSKIP("only root can put the program under /usr");
+    }
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    QTemporaryDir packaged("/usr/lib/rechenfest-e2e-XXXXXX");
+    QVERIFY2(packaged.isValid(), qPrintable(packaged.errorString()));
+    const QString folder = session.installAppIn(packaged.path());
+    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    session.setEnvironment("HOME", home.path());
+    session.removeFromEnvironment("XDG_CONFIG_HOME");
+    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+    // To the first slider, one step up.
+    QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Down"}), qPrintable(session.error()));
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
+
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QFile own(home.filePath(".config/rechenfest/Rechenfest.ini"));
+    QVERIFY2(own.open(QIODevice::ReadOnly), qPrintable(own.fileName()));
+    QCOMPARE(own.readAll(), QByteArray("[Einstellungen]\r\nMaxZahl1=11\r\nMaxZahl2=10\r\n"
+                                       "Mutilplikation=1\r\nAddition=0\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestE2eSettings)

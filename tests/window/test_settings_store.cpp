@@ -195,17 +195,53 @@ std::unique_ptr<TForm2> showInstalledWindow(const QString& folder) {
     return form;
 }
 
-// The learner's configuration folder for one test, as the desktop sets it.
-class ConfigHome {
+// A variable of the environment for one test; a null value removes it.
+class Variable {
   public:
-    explicit ConfigHome(const QString& path) : old_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path));
+    Variable(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
+        value.isNull() ? qunsetenv(name_) : qputenv(name_, value);
     }
-    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", old_); }
+    ~Variable() { wasSet_ ? qputenv(name_, old_) : qunsetenv(name_); }
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
 
   private:
+    const char* name_;
     QByteArray old_;
+    bool wasSet_;
 };
+
+// The learner's configuration folder for one test, as the desktop sets it.
+class ConfigHome : public Variable {
+  public:
+    explicit ConfigHome(const QString& path)
+        : Variable("XDG_CONFIG_HOME", QFile::encodeName(path)) {}
+};
+
+// The working folder for one test.
+class WorkingFolder {
+  public:
+    explicit WorkingFolder(const QString& path) : old_(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
+    ~WorkingFolder() { QDir::setCurrent(old_); }
+
+  private:
+    QString old_;
+};
+
+const QString noHome = u"Die Einstellungen können nicht gespeichert werden: Es gibt keinen "
+                       u"persönlichen Ordner, denn HOME nennt keinen absoluten Pfad."_s;
+
+// A program folder that its user may not write, as an installation for everyone has it.
+QString readOnlyProgramFolder(const QTemporaryDir& dir) {
+    const QString program = dir.filePath("programm");
+    QDir(dir.path()).mkdir("programm");
+    QFile::setPermissions(program,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    return program;
+}
 
 void clickRadioButton(RadioButton* button) {
     // The indicator sits at the left; the widget may be wider than its text.
@@ -254,6 +290,10 @@ class TestSettingsStore : public QObject {
     void perUserFile_data();
     void perUserFile();
     void perUserFileAcrossRuns();
+    void personalFolderRules_data();
+    void personalFolderRules();
+    void failedFirstOwnSaveLeavesNoFolders_data();
+    void failedFirstOwnSaveLeavesNoFolders();
     void closeDuringAttempt();
     void programEndsAfterWriteFailure();
 };
@@ -854,6 +894,95 @@ void TestSettingsStore::perUserFileAcrossRuns() {
     QCOMPARE(readAll(own), QByteArray("; meine Zahlen\n[Einstellungen]\nMaxZahl1=3\nAddition=0\n"
                                       "Mutilplikation=1\nMaxZahl2=10\n"));
     QCOMPARE(readAll(program + "/Rechenfest.ini"), QByteArray("[Einstellungen]\nMaxZahl1=5\n"));
+}
+
+void TestSettingsStore::personalFolderRules_data() {
+    QTest::addColumn<QByteArray>("home"); // "@" stands for the test's folder; null for unset
+    QTest::addColumn<QByteArray>("xdgConfigHome");
+    QTest::addColumn<QString>("saved"); // in the test's folder; empty for nowhere
+
+    QTest::newRow("relative XDG_CONFIG_HOME") << QByteArray("@/home") << QByteArray("rel/cfg")
+                                              << u"home/.config/rechenfest/Rechenfest.ini"_s;
+    QTest::newRow("no HOME") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("empty HOME") << QByteArray("") << QByteArray() << QString();
+    QTest::newRow("relative HOME") << QByteArray("home") << QByteArray() << QString();
+    QTest::newRow("HOME the root folder") << QByteArray("/") << QByteArray() << QString();
+    QTest::newRow("relative HOME, absolute XDG_CONFIG_HOME")
+        << QByteArray("home") << QByteArray("@/cfg") << u"cfg/rechenfest/Rechenfest.ini"_s;
+}
+
+// Where the learner's own file goes follows the XDG rule; without a home it goes nowhere.
+void TestSettingsStore::personalFolderRules() {
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    const QByteArray at = QFile::encodeName(dir.path());
+    const QString program = readOnlyProgramFolder(dir);
+    const QString work = dir.filePath("arbeit");
+    QVERIFY(QDir(dir.path()).mkdir("arbeit"));
+    const bool rootConfigBefore = QFileInfo::exists("/.config/rechenfest");
+    const WorkingFolder working(work);
+    const Variable homeVariable("HOME", home.isNull() ? home : home.replace("@", at));
+    const Variable config("XDG_CONFIG_HOME",
+                          xdgConfigHome.isNull() ? xdgConfigHome : xdgConfigHome.replace("@", at));
+
+    auto form = showInstalledWindow(program);
+    form->TrackBar1->setValue(11);
+    const Closing closing = closeWindow(*form);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(closing.closed);
+    if (saved.isEmpty()) {
+        QCOMPARE(closing.messages, QStringList{noHome});
+    } else {
+        QCOMPARE(closing.messages, QStringList());
+        QCOMPARE(readAll(dir.filePath(saved)), QByteArray("[Einstellungen]\r\nMaxZahl1=11\r\n"
+                                                          "MaxZahl2=10\r\nMutilplikation=1\r\n"
+                                                          "Addition=0\r\n"));
+    }
+    QCOMPARE(entries(work), QStringList());
+    QCOMPARE(entries(program), QStringList());
+    QCOMPARE(QFileInfo::exists("/.config/rechenfest"), rootConfigBefore);
+}
+
+void TestSettingsStore::failedFirstOwnSaveLeavesNoFolders_data() {
+    QTest::addColumn<bool>("fullFilesystem"); // else a file-size limit of 0 bytes
+    QTest::newRow("full filesystem") << true;
+    QTest::newRow("file-size limit") << false;
+}
+
+// The first save of the learner's own file makes its folders; when it fails, they go again.
+void TestSettingsStore::failedFirstOwnSaveLeavesNoFolders() {
+    QFETCH(bool, fullFilesystem);
+    QTemporaryDir dir;
+    const QString program = readOnlyProgramFolder(dir);
+    const QString disk = dir.filePath("platte");
+    QVERIFY(QDir(dir.path()).mkdir("platte"));
+    std::optional<SmallFilesystem> small;
+    if (fullFilesystem) {
+        small.emplace(disk);
+        if (!small->mounted()) {
+            QSKIP("mounting a small filesystem needs root");
+        }
+        QVERIFY(small->fill());
+    }
+    const QStringList before = entries(disk);
+    const QString config = disk + "/neu/config";
+    const ConfigHome home(config);
+
+    auto form = showInstalledWindow(program);
+    std::optional<FileSizeLimit> limit;
+    if (!fullFilesystem) {
+        limit.emplace(0);
+    }
+    const Closing closing = closeWindow(*form);
+    limit.reset();
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(closing.closed);
+    QCOMPARE(closing.messages, QStringList{cannotWrite(config + "/rechenfest/Rechenfest.ini")});
+    QCOMPARE(entries(disk), before);
 }
 
 void TestSettingsStore::closeDuringAttempt() {
