@@ -112,10 +112,14 @@ PoliteEnd::~PoliteEnd() {
 
 void PoliteEnd::closeWindow() {
     drainPipe();
-    // One close at a time: while a message box waits for the learner, as the close handler's save
-    // error does, the window takes no close request, as it takes none from the window manager then.
-    // A window already closed has saved.
-    if (closing_ || QApplication::activeModalWidget() || !window_ || !window_->isVisible()) {
+    // A message box waiting for the learner, as the close handler's save error does, would hold
+    // the session's end until someone presses OK: it closes, and the close under way goes on. The
+    // failure it told of is on stderr as well.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->close();
+    }
+    // One close at a time; a window already closed has saved.
+    if (closing_ || !window_ || !window_->isVisible()) {
         return;
     }
     const QScopedValueRollback<bool> closing(closing_, true);

@@ -96,6 +96,8 @@ void TForm2::FormCreate() {
     Home = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder)));
     Soundname = Home + "yippee.mp3";
     IniDateiName = Home + "Rechenfest.ini";
+    // The sound and its module are reached by the folder's bytes, as the settings are.
+    MediaPlayer1->placeIn(folder, Home);
     placeSettingsFile(folder);
     rechenfest::seedRandom(rechenfest::clockSeed());
 }

@@ -133,12 +133,18 @@ void TestE2eSignals::endSignalSavesTheChanges() {
 
 void TestE2eSignals::endSignalWhileTheSaveErrorShowsClosesOnce_data() {
     QTest::addColumn<bool>("firstBySignal");
-    QTest::newRow("first close by SIGTERM") << true;
-    QTest::newRow("first close by the window manager") << false;
+    QTest::addColumn<int>("signal"); // sent while the message box waits for OK
+    QTest::newRow("first close by SIGTERM, then SIGTERM") << true << SIGTERM;
+    QTest::newRow("first close by SIGTERM, then SIGINT") << true << SIGINT;
+    QTest::newRow("first close by SIGTERM, then SIGHUP") << true << SIGHUP;
+    QTest::newRow("first close by the window manager, then SIGTERM") << false << SIGTERM;
 }
 
+// The session ends while the save error waits for OK: the box closes, the one close under way
+// ends the program with exit code 0, and the failure is on stderr too.
 void TestE2eSignals::endSignalWhileTheSaveErrorShowsClosesOnce() {
     QFETCH(bool, firstBySignal);
+    QFETCH(int, signal);
     if (!X11Session::serverInstalled()) {
         QSKIP("Xvfb is not installed");
     }
@@ -153,21 +159,14 @@ void TestE2eSignals::endSignalWhileTheSaveErrorShowsClosesOnce() {
         session.requestClose(program.window);
     }
     QTRY_COMPARE_WITH_TIMEOUT(session.dialogsOf(program.window).size(), 1, 30000);
-    const X11Session::Window box = session.dialogsOf(program.window).constFirst();
 
-    // More end requests while the learner reads the message: none may start a close of its own.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM}) {
-        QVERIFY2(session.sendSignal(signal), qPrintable(session.error()));
-    }
-    QVERIFY2(!session.waitForExit(X11Session::Timeout(2000)), "the program ended at once");
-    QVERIFY2(session.waitUntilHandled(box), qPrintable(session.error()));
-    QCOMPARE(session.dialogsOf(program.window), QList<X11Session::Window>{box});
-
-    // One OK ends the one close under way, and with it the program.
-    QVERIFY2(session.typeKeys(box, {"Return"}), qPrintable(session.error()));
-    const std::optional<int> code = session.waitForExit(X11Session::Timeout(20000));
+    QVERIFY2(session.sendSignal(signal), qPrintable(session.error()));
+    const std::optional<int> code = session.waitForExit(X11Session::Timeout(30000));
     QVERIFY2(code, qPrintable(session.error()));
     QCOMPARE(*code, 0);
+    const QStringList said = session.output().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(said, QStringList{"Rechenfest: In " + program.settingsPath() +
+                               " kann nicht geschrieben werden."});
     QFile ini(program.settingsPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), secondSliderUpAndAdditionSaved);
