@@ -8,10 +8,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <cstdio>
-
-#include <unistd.h>
-
 namespace {
 
 const QString title = "Trainiere das Rechenfest";
@@ -52,7 +48,6 @@ class TestE2eSound : public QObject {
   private slots:
     void backendComesWithTheFirstNewBest_data();
     void backendComesWithTheFirstNewBest();
-    void folderNameThatIsNoText();
 };
 
 void TestE2eSound::backendComesWithTheFirstNewBest_data() {
@@ -113,32 +108,6 @@ void TestE2eSound::backendComesWithTheFirstNewBest() {
                  .match(QString::fromUtf8(content))
                  .hasMatch(),
              content.constData());
-}
-
-// A program folder whose name in bytes is no UTF-8 text: the module is found all the same.
-void TestE2eSound::folderNameThatIsNoText() {
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
-    X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString installed = session.installApp("Ordner");
-    QVERIFY2(!installed.isEmpty(), qPrintable(session.error()));
-    const QByteArray parent = QFile::encodeName(QFileInfo(installed).path());
-    QCOMPARE(::rename(QFile::encodeName(installed).constData(),
-                      (parent + "/Ordner\xff\xfe mit \xe4").constData()),
-             0);
-    // Reached through a link of plain letters; the program itself sees the real name.
-    QCOMPARE(::symlink("Ordner\xff\xfe mit \xe4", (parent + "/zugang").constData()), 0);
-    QVERIFY2(session.startApp(QFile::decodeName(parent) + "/zugang"), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
-    QVERIFY2(window, qPrintable(session.error()));
-
-    QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));
-    const QString module = QFileInfo(RECHENFEST_SOUND_MODULE).fileName();
-    QTRY_VERIFY2_WITH_TIMEOUT(anyContains(session.mappedLibraries(), module),
-                              qPrintable(session.error()), 90000);
-    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
 }
 
 QTEST_GUILESS_MAIN(TestE2eSound)

@@ -1,14 +1,24 @@
-// A broken reward-sound module beside the real program: the first new best stays silent with one
-// line on stderr, the drill goes on and the close saves as always.
+// The reward sound's module beside the real program, at the first new best of a real attempt: a
+// broken one stays silent with one line on stderr while the drill goes on and the close saves; a
+// sound one is found also in a folder whose name is no text.
 #include "x11_session.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 namespace {
 
 const QString title = "Trainiere das Rechenfest";
+
+bool anyContains(const QStringList& libraries, const QString& part) {
+    return std::any_of(libraries.begin(), libraries.end(),
+                       [&part](const QString& path) { return path.contains(part); });
+}
 
 QStringList lines(const QString& output) {
     return output.split('\n', Qt::SkipEmptyParts);
@@ -22,6 +32,7 @@ class TestE2eSoundModule : public QObject {
   private slots:
     void brokenModuleIsSilence_data();
     void brokenModuleIsSilence();
+    void folderNameThatIsNoText();
 };
 
 void TestE2eSoundModule::brokenModuleIsSilence_data() {
@@ -68,6 +79,32 @@ void TestE2eSoundModule::brokenModuleIsSilence() {
     QFile ini(folder + "/Rechenfest.ini");
     QVERIFY2(ini.open(QIODevice::ReadOnly), qPrintable(ini.fileName()));
     QVERIFY2(ini.readAll().contains("MaxZahl1=1\r\nMaxZahl2=1\r\n"), "the sliders were not saved");
+}
+
+// A program folder whose name in bytes is no UTF-8 text: the module is found all the same.
+void TestE2eSoundModule::folderNameThatIsNoText() {
+    if (!X11Session::serverInstalled()) {
+        QSKIP("Xvfb is not installed");
+    }
+    X11Session session;
+    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
+    const QString installed = session.installApp("Ordner");
+    QVERIFY2(!installed.isEmpty(), qPrintable(session.error()));
+    const QByteArray parent = QFile::encodeName(QFileInfo(installed).path());
+    QCOMPARE(::rename(QFile::encodeName(installed).constData(),
+                      (parent + "/Ordner\xff\xfe mit \xe4").constData()),
+             0);
+    // Reached through a link of plain letters; the program itself sees the real name.
+    QCOMPARE(::symlink("Ordner\xff\xfe mit \xe4", (parent + "/zugang").constData()), 0);
+    QVERIFY2(session.startApp(QFile::decodeName(parent) + "/zugang"), qPrintable(session.error()));
+    const X11Session::Window window = session.waitForWindow(title);
+    QVERIFY2(window, qPrintable(session.error()));
+
+    QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));
+    const QString module = QFileInfo(RECHENFEST_SOUND_MODULE).fileName();
+    QTRY_VERIFY2_WITH_TIMEOUT(anyContains(session.mappedLibraries(), module),
+                              qPrintable(session.error()), 90000);
+    QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
 }
 
 QTEST_GUILESS_MAIN(TestE2eSoundModule)
