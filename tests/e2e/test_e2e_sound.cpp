@@ -1,6 +1,7 @@
 // The reward sound's backend on a real X server: not loaded while the learner practises, loaded
 // by the first new best at the end of a real 60-second attempt. With a sound card or without any,
 // the reward never gets in the learner's way: no message, the drill goes on, the save lands.
+#include "tests/environment_variable.h"
 #include "x11_session.h"
 
 #include <QFile>
@@ -16,29 +17,6 @@ bool anyContains(const QStringList& libraries, const QString& part) {
     return std::any_of(libraries.begin(), libraries.end(),
                        [&part](const QString& path) { return path.contains(part); });
 }
-
-// Sets an environment variable for the program started next, and restores it afterwards.
-class EnvironmentOverride {
-  public:
-    EnvironmentOverride(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~EnvironmentOverride() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 } // namespace
 
@@ -67,10 +45,10 @@ void TestE2eSound::backendComesWithTheFirstNewBest() {
     }
     // Without a device: no sound server, no ALSA card, no PipeWire.
     const QByteArray none = soundCard ? qgetenv("PULSE_SERVER") : "unix:/nonexistent/native";
-    const EnvironmentOverride pulse("PULSE_SERVER", none);
-    const EnvironmentOverride alsa("ALSA_CONFIG_PATH", soundCard ? qgetenv("ALSA_CONFIG_PATH")
+    const EnvironmentVariable pulse("PULSE_SERVER", none);
+    const EnvironmentVariable alsa("ALSA_CONFIG_PATH", soundCard ? qgetenv("ALSA_CONFIG_PATH")
                                                                  : QByteArray("/dev/null"));
-    const EnvironmentOverride pipewire("PIPEWIRE_REMOTE", "/nonexistent/pipewire-0");
+    const EnvironmentVariable pipewire("PIPEWIRE_REMOTE", "/nonexistent/pipewire-0");
 
     X11Session session;
     QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));

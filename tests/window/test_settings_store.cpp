@@ -1,6 +1,7 @@
 // Restoring and saving the learner's choices on the real window, against files on disk.
 #include "core/ini_document.h"
 #include "form_access.h"
+#include "tests/environment_variable.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
 
@@ -195,28 +196,11 @@ std::unique_ptr<TForm2> showInstalledWindow(const QString& folder) {
     return form;
 }
 
-// A variable of the environment for one test; a null value removes it.
-class Variable {
-  public:
-    Variable(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name)) {
-        value.isNull() ? qunsetenv(name_) : qputenv(name_, value);
-    }
-    ~Variable() { wasSet_ ? qputenv(name_, old_) : qunsetenv(name_); }
-    Variable(const Variable&) = delete;
-    Variable& operator=(const Variable&) = delete;
-
-  private:
-    const char* name_;
-    QByteArray old_;
-    bool wasSet_;
-};
-
 // The learner's configuration folder for one test, as the desktop sets it.
-class ConfigHome : public Variable {
+class ConfigHome : public EnvironmentVariable {
   public:
     explicit ConfigHome(const QString& path)
-        : Variable("XDG_CONFIG_HOME", QFile::encodeName(path)) {}
+        : EnvironmentVariable("XDG_CONFIG_HOME", QFile::encodeName(path)) {}
 };
 
 // The working folder for one test.
@@ -923,9 +907,9 @@ void TestSettingsStore::personalFolderRules() {
     QVERIFY(QDir(dir.path()).mkdir("arbeit"));
     const bool rootConfigBefore = QFileInfo::exists("/.config/rechenfest");
     const WorkingFolder working(work);
-    const Variable homeVariable("HOME", home.isNull() ? home : home.replace("@", at));
-    const Variable config("XDG_CONFIG_HOME",
-                          xdgConfigHome.isNull() ? xdgConfigHome : xdgConfigHome.replace("@", at));
+    const EnvironmentVariable homeVariable("HOME", home.isNull() ? home : home.replace("@", at));
+    const EnvironmentVariable config(
+        "XDG_CONFIG_HOME", xdgConfigHome.isNull() ? xdgConfigHome : xdgConfigHome.replace("@", at));
 
     auto form = showInstalledWindow(program);
     form->TrackBar1->setValue(11);
