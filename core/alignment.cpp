@@ -31,6 +31,10 @@ Align alignFromName(std::string_view name) {
 
 namespace {
 
+constexpr std::array passKinds{Align::MostTop, Align::MostBottom, Align::MostLeft, Align::MostRight,
+                               Align::Top,     Align::Bottom,     Align::Left,     Align::Right,
+                               Align::Client,  Align::Contents,   Align::Center};
+
 // Sibling order within one kind: by the edge the kind hangs from, stored order breaking ties.
 std::vector<std::size_t> passOrder(Align kind, const std::vector<AlignedChild>& children) {
     std::vector<std::size_t> order;
@@ -90,12 +94,59 @@ void place(AlignedChild& child, const Box& slot, bool centreFixed) {
 
 } // namespace
 
+Extent neededExtent(const std::vector<AlignedChild>& children, const std::vector<Extent>& needs) {
+    // What the kinds before a child took from the free area, across and down.
+    int across = 0;
+    int down = 0;
+    Extent parent;
+    auto atLeast = [&](int width, int height) {
+        parent.width = std::max(parent.width, width);
+        parent.height = std::max(parent.height, height);
+    };
+    for (Align kind : passKinds) {
+        for (std::size_t i : passOrder(kind, children)) {
+            const AlignedChild& c = children[i];
+            const Margins& m = c.margins;
+            const int slotWidth = c.bounds.width + m.left + m.right;
+            const int slotHeight = c.bounds.height + m.top + m.bottom;
+            const int needWidth = needs[i].width + m.left + m.right;
+            const int needHeight = needs[i].height + m.top + m.bottom;
+            switch (kind) {
+            case Align::Top:
+            case Align::MostTop:
+            case Align::Bottom:
+            case Align::MostBottom:
+                atLeast(across + needWidth, 0);
+                down += slotHeight;
+                break;
+            case Align::Left:
+            case Align::MostLeft:
+            case Align::Right:
+            case Align::MostRight:
+                atLeast(0, down + needHeight);
+                across += slotWidth;
+                break;
+            case Align::Client:
+                atLeast(across + needWidth, down + needHeight);
+                break;
+            case Align::Contents:
+                atLeast(needWidth, needHeight);
+                break;
+            case Align::Center:
+                atLeast(across + slotWidth, down + slotHeight);
+                break;
+            case Align::None:
+                break;
+            }
+        }
+    }
+    atLeast(across, down);
+    return parent;
+}
+
 void alignChildren(int parentWidth, int parentHeight, std::vector<AlignedChild>& children) {
     Box free{0, 0, parentWidth, parentHeight};
-    constexpr std::array kinds{Align::MostTop, Align::MostBottom, Align::MostLeft, Align::MostRight,
-                               Align::Top,     Align::Bottom,     Align::Left,     Align::Right,
-                               Align::Client,  Align::Contents,   Align::Center};
-    for (Align kind : kinds) {
+    for (Align kind : passKinds) {
         for (std::size_t i : passOrder(kind, children)) {
             AlignedChild& c = children[i];
             const Margins& m = c.margins;

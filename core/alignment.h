@@ -47,6 +47,17 @@ struct AlignedChild {
     bool fixedHeight = false; // the style fixes its height (a slider)
 };
 
+struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent&) const = default;
+};
+
+// The smallest parent in which the passes leave every child at least the room it needs
+// (needs[i]) where its kind does not keep its size, with the children's kept sizes, margins
+// included.
+Extent neededExtent(const std::vector<AlignedChild>& children, const std::vector<Extent>& needs);
+
 // One alignment pass over the children of a parent of the given size; children are in stored
 // order and their bounds are updated in place.
 void alignChildren(int parentWidth, int parentHeight, std::vector<AlignedChild>& children);

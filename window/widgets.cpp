@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -320,6 +321,16 @@ void RadioButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QRadioButton::keyPressEvent(event);
+}
+
+QRect GroupBox::titleRect() const {
+    QStyleOptionGroupBox option;
+    option.initFrom(this);
+    option.text = title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.textAlignment = alignment();
+    return style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
 }
 
 void GroupBox::mousePressEvent(QMouseEvent* event) {

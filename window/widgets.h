@@ -134,6 +134,8 @@ class GroupBox : public QGroupBox {
     Q_OBJECT
   public:
     using QGroupBox::QGroupBox;
+    // Where the style draws the title.
+    QRect titleRect() const;
 
   signals:
     void Click();

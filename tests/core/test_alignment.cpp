@@ -8,13 +8,20 @@ using rechenfest::Align;
 using rechenfest::alignChildren;
 using rechenfest::AlignedChild;
 using rechenfest::Box;
+using rechenfest::Extent;
 using rechenfest::Margins;
 
 Q_DECLARE_METATYPE(rechenfest::Align)
 Q_DECLARE_METATYPE(rechenfest::Box)
 Q_DECLARE_METATYPE(rechenfest::Margins)
+Q_DECLARE_METATYPE(rechenfest::Extent)
+Q_DECLARE_METATYPE(std::vector<rechenfest::AlignedChild>)
+Q_DECLARE_METATYPE(std::vector<rechenfest::Extent>)
 
 namespace rechenfest {
+char* toString(const Extent& e) {
+    return QTest::toString(QString("%1x%2").arg(e.width).arg(e.height));
+}
 char* toString(const Box& b) {
     return QTest::toString(QString("(%1,%2 %3x%4)").arg(b.x).arg(b.y).arg(b.width).arg(b.height));
 }
@@ -41,6 +48,8 @@ class TestAlignment : public QObject {
     void fixedHeightChild();
     void scoreRowSpansItsFullHeightBesideATopChild();
     void laterPassesKeepTheFirstPassesOrder();
+    void neededExtent_data();
+    void neededExtent();
 };
 
 void TestAlignment::kindsTakeTheirTurnInOrderNotInStoredOrder() {
@@ -230,6 +239,44 @@ void TestAlignment::laterPassesKeepTheFirstPassesOrder() {
     alignChildren(601, 883, c);
     for (std::size_t i = 0; i < c.size(); ++i) {
         QCOMPARE(c[i].bounds, first[i]);
+    }
+}
+
+void TestAlignment::neededExtent_data() {
+    QTest::addColumn<std::vector<AlignedChild>>("children");
+    QTest::addColumn<std::vector<Extent>>("needs");
+    QTest::addColumn<Extent>("parent");
+
+    // A slider row: caption and value beside the slider, which needs 30 across and 19 down.
+    QTest::newRow("row of left children beside a client")
+        << std::vector{child(Align::Left, {0, 0, 80, 9}, {10, 0, 0, 0}),
+                       child(Align::Left, {90, 0, 40, 9}, {10, 0, 0, 0}),
+                       child(Align::Client, {0, 0, 1, 19}, {10, 10, 10, 10}, true)}
+        << std::vector<Extent>{{80, 50}, {40, 20}, {30, 19}} << Extent{190, 50};
+    // Rows keep their heights; the client between them needs 7 more; the widest row counts.
+    QTest::newRow("rows stack their kept heights")
+        << std::vector{child(Align::Top, {0, 0, 1, 10}), child(Align::Bottom, {0, 0, 1, 20}),
+                       child(Align::Client, {0, 0, 1, 1}, {0, 0, 0, 40})}
+        << std::vector<Extent>{{300, 10}, {50, 20}, {5, 7}} << Extent{300, 77};
+    // A right child spans the height below the rows that came first; a centred one keeps its
+    // size in what the others left.
+    QTest::newRow("left and right below the rows above")
+        << std::vector{child(Align::Right, {0, 0, 20, 1}), child(Align::MostTop, {0, 0, 1, 10}),
+                       child(Align::Center, {0, 0, 30, 30})}
+        << std::vector<Extent>{{20, 15}, {0, 10}, {0, 0}} << Extent{50, 40};
+}
+
+void TestAlignment::neededExtent() {
+    QFETCH(std::vector<AlignedChild>, children);
+    QFETCH(std::vector<Extent>, needs);
+    QFETCH(Extent, parent);
+    const Extent needed = rechenfest::neededExtent(children, needs);
+    QCOMPARE(needed, parent);
+    // Laid out at that size, each child has its room.
+    alignChildren(needed.width, needed.height, children);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        QVERIFY(children[i].bounds.width >= needs[i].width);
+        QVERIFY(children[i].bounds.height >= needs[i].height);
     }
 }
 

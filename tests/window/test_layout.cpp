@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <memory>
@@ -74,6 +75,8 @@ class TestLayout : public QObject {
     void labelWrapsAtWordsAndEndsWithAnEllipsis();
     void startButtonElidesOnOneLine();
     void nothingIsCutOffAtOpeningSize();
+    void styleTextsFollowTheDesktopFont_data();
+    void styleTextsFollowTheDesktopFont();
 };
 
 void TestLayout::opensAtItsClientSize() {
@@ -441,6 +444,190 @@ void TestLayout::nothingIsCutOffAtOpeningSize() {
                  qPrintable(label->objectName()));
     }
     QCOMPARE(form->Button1->visibleText(), form->Button1->text());
+}
+
+namespace {
+
+// The controls whose texts take the desktop style's size; the others have sizes of their own.
+constexpr const char* styleTexts[] = {"Label3",  "Label2",    "Label5",       "Label4",
+                                      "Button1", "GroupBox1", "RadioButton1", "RadioButton2"};
+
+// Where each control draws its texts and marks, in the window's coordinates.
+QList<QRect> drawnParts(TForm2& form, QWidget* w) {
+    QList<QRect> parts;
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* label = qobject_cast<TrimmedLabel*>(w)) {
+        const QStringList lines = label->visibleLines();
+        int width = 0;
+        for (const QString& line : lines) {
+            width = std::max(width, fm.horizontalAdvance(line));
+        }
+        parts << QStyle::alignedRect(
+            label->layoutDirection(),
+            (label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+            {width, fm.height() * int(lines.size())}, label->contentsRect());
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        const QRect contents =
+            radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        parts << QStyle::alignedRect(radio->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                     fm.size(Qt::TextShowMnemonic, radio->text()), contents)
+              << radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+    } else if (auto* box = qobject_cast<GroupBox*>(w)) {
+        parts << box->titleRect();
+    } else if (auto* button = qobject_cast<TrimmedButton*>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->visibleText();
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        parts << QStyle::alignedRect(button->layoutDirection(), Qt::AlignCenter,
+                                     fm.size(Qt::TextSingleLine, option.text), contents);
+    }
+    for (QRect& r : parts) {
+        r.moveTopLeft(w->mapTo(&form, r.topLeft()));
+    }
+    return parts;
+}
+
+// The texts that do not show whole: cut with "…", wider than their control, or clipped by it or
+// by a control around it.
+QStringList cutTexts(TForm2& form) {
+    QStringList cut;
+    for (auto* label : form.findChildren<TrimmedLabel*>()) {
+        if (label->visibleLines().join(' ').contains(QChar(0x2026))) {
+            cut << label->objectName();
+        }
+    }
+    if (form.Button1->visibleText() != form.Button1->text()) {
+        cut << "Button1";
+    }
+    for (const char* name : styleTexts) {
+        QWidget* w = control(form, name);
+        if (qobject_cast<QAbstractButton*>(w) &&
+            !(w->sizeHint().boundedTo(w->size()) == w->sizeHint())) {
+            cut << QString("%1 needs %2x%3")
+                       .arg(name)
+                       .arg(w->sizeHint().width())
+                       .arg(w->sizeHint().height());
+        }
+        for (const QRect& part : drawnParts(form, w)) {
+            for (QWidget* around = w; around; around = around->parentWidget()) {
+                const QRect visible(around->mapTo(&form, QPoint(0, 0)), around->size());
+                if (!visible.contains(part)) {
+                    cut << QString("%1 clipped by %2").arg(name, around->objectName());
+                }
+            }
+        }
+    }
+    return cut;
+}
+
+// Pairs of controls whose texts or marks overlap.
+QStringList overlappingTexts(TForm2& form) {
+    QList<std::pair<QString, QRect>> parts;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        for (const QRect& r : drawnParts(form, w)) {
+            parts.append({w->objectName(), r});
+        }
+    }
+    QStringList overlaps;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        for (qsizetype j = i + 1; j < parts.size(); ++j) {
+            if (parts[i].first != parts[j].first && parts[i].second.intersects(parts[j].second)) {
+                overlaps << parts[i].first + " and " + parts[j].first;
+            }
+        }
+    }
+    return overlaps;
+}
+
+// Sets the application's font for one test, as a desktop's font setting does, and puts the
+// standard one back afterwards.
+class DesktopFont {
+  public:
+    DesktopFont() : standard_(QApplication::font()) {}
+    ~DesktopFont() { QApplication::setFont(standard_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+    void choose(qreal points) {
+        QFont f = standard_;
+        f.setPointSizeF(points);
+        QApplication::setFont(f);
+    }
+
+  private:
+    QFont standard_;
+};
+
+} // namespace
+
+void TestLayout::styleTextsFollowTheDesktopFont_data() {
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<bool>("whileOpen"); // chosen once the window shows
+
+    for (const qreal points : {9.0, 12.0, 20.0, 28.0}) {
+        QTest::addRow("%g pt", points) << points << false;
+    }
+    QTest::newRow("20 pt chosen while open") << 20.0 << true;
+}
+
+void TestLayout::styleTextsFollowTheDesktopFont() {
+    QFETCH(qreal, points);
+    QFETCH(bool, whileOpen);
+
+    QHash<QString, int> ownSizes;
+    {
+        TForm2 standard;
+        for (QWidget* w : standard.findChildren<QWidget*>()) {
+            ownSizes[w->objectName()] = w->font().pixelSize();
+        }
+    }
+    DesktopFont desktop;
+    if (!whileOpen) {
+        desktop.choose(points);
+    }
+    auto form = shownForm();
+    if (whileOpen) {
+        desktop.choose(points);
+        // Qt tells the widgets from the event loop.
+        QTRY_COMPARE_WITH_TIMEOUT(QFontInfo(form->Button1->font()).pixelSize(),
+                                  qRound(11 * points / 9), 30000);
+    }
+    const QRect answerRow = boundsInWindow(*form, "Panel1");
+
+    // 9 points, the standard, give the layout's 11 pixels; every other size in proportion.
+    const int expected = qRound(11 * points / 9);
+    for (const char* name : styleTexts) {
+        QWidget* w = control(*form, name);
+        QCOMPARE(w->font().family(), QApplication::font().family());
+        QCOMPARE(QFontInfo(w->font()).pixelSize(), expected);
+    }
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (w->property("textSize").isValid()) {
+            QCOMPARE(w->font().pixelSize(), ownSizes[name]);
+        }
+    }
+
+    // The longest texts the drill writes into the style's sizes.
+    form->Label2->setText("100");
+    form->Label4->setText("100");
+    const QStringList cut = cutTexts(*form);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+    const QStringList overlaps = overlappingTexts(*form);
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(", ")));
+    // The window grew for the rows that did; the answer row kept its height.
+    QVERIFY(form->width() >= openingSize.width());
+    QCOMPARE(answerRow.height(), 367);
+    if (points == 9.0) {
+        QCOMPARE(form->size(), openingSize);
+    }
+    if (points == 20.0 && !whileOpen && qEnvironmentVariableIsSet("RECHENFEST_PICTURE")) {
+        form->grab().save(qEnvironmentVariable("RECHENFEST_PICTURE"));
+    }
 }
 
 QTEST_MAIN(TestLayout)

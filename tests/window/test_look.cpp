@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <memory>
@@ -203,15 +202,8 @@ QRect textArea(TForm2& form, QWidget* w) {
         option.initFrom(radio);
         option.text = radio->text();
         area = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
-    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.lineWidth = 1;
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        option.textAlignment = box->alignment();
-        area = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
-                                            box);
+    } else if (auto* box = qobject_cast<GroupBox*>(w)) {
+        area = box->titleRect();
     } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)) {
         // Clear of the frame.
         area = w->rect().adjusted(6, 6, -6, -6);
