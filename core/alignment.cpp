@@ -110,7 +110,9 @@ Extent neededExtent(const std::vector<AlignedChild>& children, const std::vector
             const int slotWidth = c.bounds.width + m.left + m.right;
             const int slotHeight = c.bounds.height + m.top + m.bottom;
             const int needWidth = needs[i].width + m.left + m.right;
-            const int needHeight = needs[i].height + m.top + m.bottom;
+            // A child of fixed height keeps to the top of its slot and may reach into its bottom
+            // margin.
+            const int needHeight = needs[i].height + m.top + (c.fixedHeight ? 0 : m.bottom);
             switch (kind) {
             case Align::Top:
             case Align::MostTop:

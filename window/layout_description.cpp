@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -173,7 +174,10 @@ Extent contentNeed(QWidget* w, double scale) {
         const QRect title = box->titleRect();
         int tallest = 0;
         for (const QWidget* c : alignedChildren(box)) {
-            tallest = std::max(tallest, c->sizeHint().height());
+            // What a radio button draws: its text beside its mark.
+            const int mark =
+                c->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, c);
+            tallest = std::max({tallest, c->fontMetrics().height(), mark});
         }
         return {title.right() + 1, 2 * (title.bottom() + 1) + tallest};
     }
