@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -30,6 +31,20 @@ bool isModifiedClickKey(const QKeyEvent* event) {
     constexpr Qt::KeyboardModifiers held =
         Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
     return clickKey && (event->modifiers() & held);
+}
+
+// A ring just inside a mark, round where the mark is about square: two logical pixels wide, so
+// that a whole pixel of it shows wherever a curve crosses the pixel grid.
+void drawRing(QPainter& p, const QRect& mark, const QColor& color) {
+    const QRectF r = QRectF(mark).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(color, 2));
+    p.setBrush(Qt::NoBrush);
+    if (std::abs(mark.width() - mark.height()) <= 2) {
+        p.drawEllipse(r);
+    } else {
+        const qreal radius = std::min(r.width(), r.height()) / 4;
+        p.drawRoundedRect(r, radius, radius);
+    }
 }
 
 } // namespace
@@ -214,6 +229,37 @@ void TrackBar::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void TrackBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QPalette& colours = option.palette;
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+
+    // The groove: filled up to the handle, empty after it, outlined over its whole length.
+    constexpr qreal thickness = 6;
+    const QRectF bar(groove.left() + 0.5, handle.center().y() + 0.5 - thickness / 2,
+                     groove.width() - 1.0, thickness);
+    QPainterPath path;
+    path.addRoundedRect(bar, thickness / 2, thickness / 2);
+    p.fillPath(path, colours.color(QPalette::Base));
+    p.save();
+    p.setClipRect(
+        QRectF(bar.left(), bar.top() - 1, handle.center().x() - bar.left(), bar.height() + 2));
+    p.fillPath(path, colours.color(QPalette::Highlight));
+    p.restore();
+    p.strokePath(path, QPen(colours.color(QPalette::Shadow), 1));
+
+    // The style's own handle, ringed.
+    option.subControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &p, this);
+    drawRing(p, handle, colours.color(QPalette::Shadow));
+}
+
 int TrackBar::valueAt(const QPoint& pos) const {
     QStyleOptionSlider option;
     initStyleOption(&option);
@@ -302,6 +348,25 @@ bool RadioButton::hitButton(const QPoint& pos) const {
     // The whole button answers a click; otherwise the space beside its text would count as the
     // group box's free area.
     return rect().contains(pos);
+}
+
+void RadioButton::paintEvent(QPaintEvent* event) {
+    QRadioButton::paintEvent(event);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect indicator = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, this);
+    const int side = std::min(indicator.width(), indicator.height());
+    QRect mark(0, 0, side, side);
+    mark.moveCenter(indicator.center());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawRing(p, mark, option.palette.color(QPalette::Shadow));
+    if (isChecked()) {
+        const qreal radius = side * 0.2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(option.palette.color(QPalette::WindowText));
+        p.drawEllipse(QRectF(mark).center(), radius, radius);
+    }
 }
 
 void RadioButton::nextCheckState() {

@@ -83,6 +83,10 @@ class AnswerEdit : public QLineEdit {
     QPointer<QMenu> menu_;
 };
 
+// The sliders and radio buttons draw their groove and the rings of their handle and mark in the
+// palette's shadow, filled part and dot in its highlight and text colours, so that they stand
+// out from the panels under any desktop style.
+
 // A slider that tells user changes apart from code changes, steps down with Up, Page Up and the
 // wheel turned up, and jumps to a clicked point on the track when the button is released.
 class TrackBar : public QSlider {
@@ -94,6 +98,7 @@ class TrackBar : public QSlider {
     void userValueChanged(int value);
 
   protected:
+    void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -122,6 +127,7 @@ class RadioButton : public QRadioButton {
 
   protected:
     bool hitButton(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
     void nextCheckState() override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <memory>
@@ -221,6 +224,8 @@ class TestLook : public QObject {
     void textsInTheirColoursOnTheirFills();
     void paletteIsReadableInEveryGroup_data();
     void paletteIsReadableInEveryGroup();
+    void controlsStandOutUnderEveryStyle_data();
+    void controlsStandOutUnderEveryStyle();
     void answerFieldsGreyTextStaysReadableWhenDisabled_data();
     void answerFieldsGreyTextStaysReadableWhenDisabled();
     void keepsTheShapesOfTheDesktopsStyle_data();
@@ -379,6 +384,173 @@ void TestLook::paletteIsReadableInEveryGroup() {
         QVERIFY(ratio < contrast(light.color(QPalette::Active, textRole),
                                  light.color(QPalette::Active, fillRole)));
     }
+}
+
+namespace {
+
+// The parts of a control that a learner must see to use it.
+enum class Part { Handle, GrooveBefore, GrooveAfter, RadioMark, RadioDot };
+
+// A part as drawn in the window's picture, in device pixels: its area and what lies behind it.
+struct Drawn {
+    QRect area;
+    QRgb behind = 0;
+};
+
+QRect deviceRect(const QImage& image, QWidget* form, QWidget* w, const QRect& r) {
+    const qreal d = image.devicePixelRatio();
+    const QRectF logical(QPointF(w->mapTo(form, r.topLeft())), QSizeF(r.size()));
+    return QRectF(logical.topLeft() * d, logical.size() * d).toAlignedRect() & image.rect();
+}
+
+// The commonest colour of an area: the fill that a control is drawn on.
+QRgb commonest(const QImage& image, const QRect& area) {
+    return inkIn(area, [&](int x, int y) { return image.pixel(x, y) | 0xFF000000; }).fill;
+}
+
+double contrast(QColor a, QColor b);
+
+// The best contrast against what lies behind along each line of an area, rows or columns; the
+// weakest line counts, so a part stands out only if it does so over its whole extent.
+double weakestLine(const QImage& image, const QRect& area, QRgb behind, Qt::Orientation lines) {
+    const bool rows = lines == Qt::Horizontal;
+    double weakest = 21;
+    for (int i = 0; i < (rows ? area.height() : area.width()); ++i) {
+        double best = 1;
+        for (int j = 0; j < (rows ? area.width() : area.height()); ++j) {
+            const QPoint p =
+                rows ? QPoint(area.x() + j, area.y() + i) : QPoint(area.x() + i, area.y() + j);
+            best = std::max(best, contrast(QColor(image.pixel(p)), QColor(behind)));
+        }
+        weakest = std::min(weakest, best);
+    }
+    return weakest;
+}
+
+// How far a part of the window's controls stands out from what lies behind it.
+double standing(TForm2& form, Part part) {
+    const QImage image = form.grab().toImage();
+    // Clear of the rounded ends of the groove and of the shadow of the handle.
+    const int inset = int(std::ceil(4 * image.devicePixelRatio()));
+    if (part == Part::RadioMark || part == Part::RadioDot) {
+        auto indicator = [&](RadioButton* radio) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect r =
+                radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            return deviceRect(image, &form, radio, r);
+        };
+        const QRect mark = indicator(form.RadioButton1); // unchecked
+        if (part == Part::RadioDot) {
+            // What tells the checked button from the unchecked one: pixel by pixel, the contrast
+            // that a spot a third of the mark across reaches at least.
+            const QRect dot = indicator(form.RadioButton2);
+            QList<double> differences;
+            for (int y = 0; y < std::min(mark.height(), dot.height()); ++y) {
+                for (int x = 0; x < std::min(mark.width(), dot.width()); ++x) {
+                    differences << contrast(QColor(image.pixel(dot.topLeft() + QPoint(x, y))),
+                                            QColor(image.pixel(mark.topLeft() + QPoint(x, y))));
+                }
+            }
+            std::ranges::sort(differences, std::greater{});
+            const int spot = mark.width() / 3;
+            return differences.value(spot * spot - 1, 1.0);
+        }
+        const QRgb behind = commonest(
+            image, deviceRect(image, &form, form.RadioButton1, form.RadioButton1->rect()));
+        // The ring's rows through its middle half.
+        const QRect middle = mark.adjusted(0, mark.height() / 4, 0, -mark.height() / 4);
+        return weakestLine(image, middle, behind, Qt::Horizontal);
+    }
+    TrackBar* slider = form.TrackBar1;
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    auto sub = [&](QStyle::SubControl control) {
+        return deviceRect(
+            image, &form, slider,
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, control, slider));
+    };
+    const QRect handle = sub(QStyle::SC_SliderHandle);
+    const QRect groove = sub(QStyle::SC_SliderGroove);
+    const QRect whole = deviceRect(image, &form, slider->parentWidget(), slider->geometry());
+    const QRgb behind = commonest(image, whole);
+    switch (part) {
+    case Part::Handle:
+        return weakestLine(image, handle.adjusted(0, handle.height() / 4, 0, -handle.height() / 4),
+                           behind, Qt::Horizontal);
+    case Part::GrooveBefore:
+        return weakestLine(image,
+                           QRect(QPoint(groove.left() + inset, whole.top()),
+                                 QPoint(handle.left() - inset, whole.bottom())),
+                           behind, Qt::Vertical);
+    default:
+        return weakestLine(image,
+                           QRect(QPoint(handle.right() + inset, whole.top()),
+                                 QPoint(groove.right() - inset, whole.bottom())),
+                           behind, Qt::Vertical);
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Part)
+
+void TestLook::controlsStandOutUnderEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<Part>("part");
+
+    // The styles of the packages that bring them, whether installed or not, and any other.
+    QStringList styles{"Fusion",
+                       "Windows",
+                       "Adwaita",
+                       "Adwaita-Dark",
+                       "Adwaita-HighContrast",
+                       "Adwaita-HighContrastInverse",
+                       "HighContrast",
+                       "HighContrastInverse",
+                       "qt6ct-style"};
+    for (const QString& key : QStyleFactory::keys()) {
+        if (!styles.contains(key, Qt::CaseInsensitive)) {
+            styles << key;
+        }
+    }
+    const std::pair<const char*, Part> parts[] = {{"slider handle", Part::Handle},
+                                                  {"groove left of the handle", Part::GrooveBefore},
+                                                  {"groove right of the handle", Part::GrooveAfter},
+                                                  {"radio button's ring", Part::RadioMark},
+                                                  {"radio button's dot", Part::RadioDot}};
+    for (const QString& style : styles) {
+        for (const auto& [name, part] : parts) {
+            QTest::addRow("%s: %s", qPrintable(style), name) << style << part;
+        }
+    }
+}
+
+void TestLook::controlsStandOutUnderEveryStyle() {
+    QFETCH(QString, style);
+    QFETCH(Part, part);
+    const QString theme = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
+    const QDir themes(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platformthemes");
+    if (!theme.isEmpty() && themes.entryList({"*" + theme + "*"}, QDir::Files).isEmpty()) {
+        QSKIP(qPrintable("the platform theme " + theme + " is not installed"));
+    }
+    DesktopFixture fixture(Desktop::DarkStyleBefore, style);
+    if (fixture.styleMissing()) {
+        QSKIP(qPrintable(style + QString(" is not installed (") +
+                         (style.startsWith("qt6ct") ? "package qt6ct" : "package adwaita-qt6") +
+                         ")"));
+    }
+    const auto form = fixture.openWindow(true);
+    const double ratio = standing(*form, part);
+    qInfo("%s: %.2f to 1", qPrintable(form->TrackBar1->style()->name()), ratio);
+    // What the web's accessibility guidelines ask of the parts of a control.
+    QVERIFY2(ratio >= 3.0, qPrintable(QString("%1 to 1").arg(ratio, 0, 'f', 2)));
 }
 
 void TestLook::answerFieldsGreyTextStaysReadableWhenDisabled_data() {
