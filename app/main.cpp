@@ -47,6 +47,9 @@ int main(int argc, char* argv[]) {
     TForm2 Form2;
     // A logout or a closed terminal closes the window as its close button does: the choices stay.
     const PoliteEnd politeEnd(&Form2);
+    // Qt's own quit on the last closed window now and then left the program running without a
+    // window after a close during a drill; the closed window ends the program explicitly.
+    QObject::connect(&Form2, &TForm2::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     Form2.show();
     QApplication::exec();
     return 0;

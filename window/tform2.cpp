@@ -188,4 +188,5 @@ void TForm2::closeEvent(QCloseEvent* event) {
     CloseAction action = CloseAction::Hide;
     FormClose(action);
     event->accept();
+    emit closed();
 }

@@ -79,6 +79,10 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     // Speaks the drill's moments to a screen reader while the focus stays in the answer field.
     Announcer* Ansage = nullptr;
 
+  signals:
+    // The window has closed for good, its choices saved: the program's end.
+    void closed();
+
   protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
