@@ -60,7 +60,7 @@ void TForm2::endAttempt() {
     }
     durchschnitt += richtig1;
     ++Versuche;
-    if (durchschnitt > 0) {
+    if (rechenfest::averageShown(durchschnitt)) {
         durch->setText(toQString(rechenfest::averageText(durchschnitt, Versuche)));
     }
     // Read with the start button as it takes the focus, ahead of anything else about it; a
