@@ -16,6 +16,9 @@
 namespace {
 
 constexpr std::string_view section = "Einstellungen";
+// The key's spelling is the file format's: every learner's file has it so, and a corrected
+// spelling would lose each learner's chosen mode.
+constexpr std::string_view multiplicationKey = "Mutilplikation";
 
 const QString noHome = QStringLiteral("Die Einstellungen können nicht gespeichert werden: Es gibt "
                                       "keinen persönlichen Ordner, denn HOME nennt keinen "
@@ -65,7 +68,7 @@ void TForm2::FormShow() {
         return;
     }
     const rechenfest::IniDocument ini(rechenfest::files::readFile(source).value_or(std::string()));
-    RadioButton2->setIsChecked(ini.readBool(section, "Mutilplikation", true));
+    RadioButton2->setIsChecked(ini.readBool(section, multiplicationKey, true));
     RadioButton1->setIsChecked(ini.readBool(section, "Addition", false));
     if (!RadioButton1->isChecked() && !RadioButton2->isChecked()) {
         // Neither mode stored: multiplication, so that the sign shown and the judging agree.
@@ -100,7 +103,7 @@ bool TForm2::saveSettings() {
     rechenfest::IniDocument ini(std::move(old));
     ini.writeInteger(section, "MaxZahl1", TrackBar1->value());
     ini.writeInteger(section, "MaxZahl2", TrackBar2->value());
-    ini.writeBool(section, "Mutilplikation", RadioButton2->isChecked());
+    ini.writeBool(section, multiplicationKey, RadioButton2->isChecked());
     ini.writeBool(section, "Addition", RadioButton1->isChecked());
     return rechenfest::files::replaceFile(*file, ini.bytes());
 }

@@ -111,6 +111,8 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     std::int32_t richtig1 = 0;
     std::int32_t spitze = 0;
     std::int32_t Versuche = 0;
+    // Despite its name, the sum of all completed attempts' scores; the average is made from it
+    // when shown.
     std::int32_t durchschnitt = 0;
     QString Soundname;
     QString IniDateiName;
