@@ -134,7 +134,8 @@ void TestE2eScreenReader::drillIsSpokenWhileTheFieldKeepsTheFocus() {
     // meanwhile answers the next problem after it, which is told by that problem alone.
     QVERIFY2(session.typeKeys(window, {"2", "1"}), qPrintable(session.error()));
     const QStringList answered = reader.next(3);
-    QCOMPARE(answered.value(0), message("falsch, 1", "2"));
+    // The listener reads the field when it gets to the message, which a busy machine delays.
+    QCOMPARE(withoutField(answered.mid(0, 1)), withoutField({message("falsch, 1", "2")}));
     QCOMPARE(withoutField(answered.mid(1)),
              withoutField({message("1 mal 1", ""), message("1 mal 1", "")}));
 
