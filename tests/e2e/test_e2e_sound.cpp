@@ -1,7 +1,6 @@
 // The reward sound's backend on a real X server: not loaded while the learner practises, loaded
 // by the first new best at the end of a real 60-second attempt. With a sound card or without any,
 // the reward never gets in the learner's way: no message, the drill goes on, the save lands.
-#include "tests/environment_variable.h"
 #include "x11_session.h"
 
 #include <QFile>
@@ -43,17 +42,16 @@ void TestE2eSound::backendComesWithTheFirstNewBest() {
     if (soundCard && qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         QSKIP("no private sound server: run through tests/with_sound_server.sh");
     }
-    // Without a device: no sound server, no ALSA card, no PipeWire.
-    const QByteArray none = soundCard ? qgetenv("PULSE_SERVER") : "unix:/nonexistent/native";
-    const EnvironmentVariable pulse("PULSE_SERVER", none);
-    const EnvironmentVariable alsa("ALSA_CONFIG_PATH", soundCard ? qgetenv("ALSA_CONFIG_PATH")
-                                                                 : QByteArray("/dev/null"));
-    const EnvironmentVariable pipewire("PIPEWIRE_REMOTE", "/nonexistent/pipewire-0");
-
     X11Session session;
     QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
     const QString folder = session.installApp("Rechenfest");
     QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
+    if (!soundCard) {
+        // No sound server, no ALSA card, no PipeWire.
+        session.setEnvironment("PULSE_SERVER", "unix:/nonexistent/native");
+        session.setEnvironment("ALSA_CONFIG_PATH", "/dev/null");
+        session.setEnvironment("PIPEWIRE_REMOTE", "/nonexistent/pipewire-0");
+    }
     QVERIFY2(session.startApp(folder), qPrintable(session.error()));
     const X11Session::Window window = session.waitForWindow(title);
     QVERIFY2(window, qPrintable(session.error()));
