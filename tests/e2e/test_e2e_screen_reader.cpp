@@ -130,13 +130,16 @@ void TestE2eScreenReader::drillIsSpokenWhileTheFieldKeepsTheFocus() {
              qPrintable(reader.report()));
 
     // Nothing moves the focus from here on: the messages follow each other directly. The verdict
-    // is answered while the wrong answer is still in the field, inside the pause; the 1 typed
-    // meanwhile answers the next problem after it, which is told by that problem alone.
-    QVERIFY2(session.typeKeys(window, {"2", "1"}), qPrintable(session.error()));
-    const QStringList answered = reader.next(3);
+    // is answered while the wrong answer is still in the field, inside the pause.
+    QVERIFY2(session.typeKeys(window, {"2"}), qPrintable(session.error()));
+    const QStringList verdict = reader.next(1);
     // The listener reads the field when it gets to the message, which a busy machine delays.
-    QCOMPARE(withoutField(answered.mid(0, 1)), withoutField({message("falsch, 1", "2")}));
-    QCOMPARE(withoutField(answered.mid(1)),
+    QCOMPARE(withoutField(verdict), withoutField({message("falsch, 1", "2")}));
+    // A key typed once the verdict is heard, while the pause may still run, answers the next
+    // problem, which is told by that problem alone. (A key already waiting when the check lets
+    // events run would still be judged with the wrong answer in the field, as any event is.)
+    QVERIFY2(session.typeKeys(window, {"1"}), qPrintable(session.error()));
+    QCOMPARE(withoutField(reader.next(2)),
              withoutField({message("1 mal 1", ""), message("1 mal 1", "")}));
 
     QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
