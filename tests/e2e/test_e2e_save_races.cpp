@@ -281,7 +281,7 @@ void TestE2eSaveRaces::swappedForALink() {
             }
         }
     };
-    constexpr int count = 300;
+    constexpr int count = RACE_CLOSES;
     const Closes closes = closeRepeatedly(learner, count, lookForSaves);
     const QString attacked = attack.finish();
     qInfo("%s: %d closes, %d with the save error; saves landed: %zu; %s", qPrintable(learner),
@@ -317,7 +317,7 @@ void TestE2eSaveRaces::newFilesOpenedAtOnce() {
 
     Attacker watch;
     QVERIFY(watch.start(attacker_, watcher, {folder, marker}));
-    constexpr int count = 100;
+    constexpr int count = WATCHED_CLOSES;
     const Closes closes = closeRepeatedly(learner, count);
     const QString watched = watch.finish();
     qInfo("%s: %d closes; %s", qPrintable(learner), count, qPrintable(watched.trimmed()));
