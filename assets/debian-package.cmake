@@ -64,7 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the SVG plug-ins out of libqt6svg6 into a package of their own, which Debian 12 does not have.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-svg-plugins | libqt6svg6 (<< 6.5)")
+# Wayland's plug-in lets the window run natively on a Wayland desktop; without it the program uses
+# XWayland as before.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

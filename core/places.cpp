@@ -39,6 +39,24 @@ std::optional<std::string> configHome(const char* home, const char* xdgConfigHom
     return std::nullopt;
 }
 
+std::vector<std::string> configDirs(const char* xdgConfigDirs) {
+    std::vector<std::string> folders;
+    std::string_view rest = xdgConfigDirs ? xdgConfigDirs : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string entry(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        // A relative entry would depend on the working folder.
+        if (auto folder = absoluteFolder(entry.c_str())) {
+            folders.push_back(std::move(*folder));
+        }
+    }
+    if (folders.empty()) {
+        folders.emplace_back("/etc/xdg");
+    }
+    return folders;
+}
+
 bool isSystemFolder(std::string_view folder) {
     return under(folder, "/usr") && !under(folder, "/usr/local");
 }

@@ -15,6 +15,11 @@ namespace rechenfest::places {
 // values are the environment's, nullptr for a variable that is not set.
 std::optional<std::string> configHome(const char* home, const char* xdgConfigHome);
 
+// The folders an administrator's defaults may be in, by the XDG rule, most important first, each
+// without a trailing "/": the absolute entries of XDG_CONFIG_DIRS (separated by ":"), or /etc/xdg
+// when it names none. The value is the environment's, nullptr when it is not set.
+std::vector<std::string> configDirs(const char* xdgConfigDirs);
+
 // A folder under /usr but not under /usr/local belongs to the system's packages, which no user,
 // root included, writes into; /usr/local, /opt and every other folder belong to whoever installed
 // the program there.

@@ -46,7 +46,16 @@ void TForm2::placeSettingsFile(const std::string& folder) {
     // Installed for everyone, the program's folder is not the learner's to write, and a package's
     // folder is no one's: each learner keeps a file of their own, as the desktop's other programs
     // do.
+    // A new learner starts from the administrator's defaults, else from the file beside the
+    // program, which serves a program unpacked by hand.
     startingPoint_ = iniPath_;
+    for (const std::string& admin : rechenfest::places::configDirs(std::getenv("XDG_CONFIG_DIRS"))) {
+        const std::string defaults = admin + "/rechenfest/Rechenfest.ini";
+        if (rechenfest::files::isPlainFile(defaults)) {
+            startingPoint_ = defaults;
+            break;
+        }
+    }
     const std::optional<std::string> config =
         rechenfest::places::configHome(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
     if (!config) {
@@ -76,16 +85,13 @@ void TForm2::FormShow() {
     }
     TrackBar1->setValue(ini.readInteger(section, "MaxZahl1", 10));
     TrackBar2->setValue(ini.readInteger(section, "MaxZahl2", 10));
-    Label2->setText(decimalString(TrackBar1->value()));
-    Label4->setText(decimalString(TrackBar2->value()));
+    showSliderValues();
 }
 
 bool TForm2::saveSettings() {
     if (!startingPoint_.empty()) {
         // The learner's own file may be the first in its folder.
-        const std::size_t slash = iniPath_.rfind('/');
-        if (slash != std::string::npos &&
-            !rechenfest::files::makeFolders(iniPath_.substr(0, slash))) {
+        if (!rechenfest::files::makeFolders(rechenfest::files::folderOf(iniPath_))) {
             return false;
         }
     }

@@ -28,6 +28,8 @@ class TestPlaces : public QObject {
   private slots:
     void configFolder_data();
     void configFolder();
+    void adminFolders_data();
+    void adminFolders();
     void systemFolder_data();
     void systemFolder();
     void foldersAFileNeeds();
@@ -74,6 +76,32 @@ void TestPlaces::configFolder() {
     if (found) {
         QCOMPARE(QByteArray::fromStdString(*found), expected);
     }
+}
+
+void TestPlaces::adminFolders_data() {
+    QTest::addColumn<QByteArray>("xdgConfigDirs"); // null for not set
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList standard{"/etc/xdg"};
+    QTest::newRow("not set") << QByteArray() << standard;
+    QTest::newRow("empty") << QByteArray("") << standard;
+    QTest::newRow("one folder") << QByteArray("/etc/schule/") << QStringList{"/etc/schule"};
+    QTest::newRow("in order") << QByteArray("/etc/schule:/etc/xdg")
+                              << QStringList{"/etc/schule", "/etc/xdg"};
+    QTest::newRow("relative and empty entries left out")
+        << QByteArray("rel/cfg::/etc/schule:") << QStringList{"/etc/schule"};
+    QTest::newRow("only relative entries") << QByteArray("rel:cfg") << standard;
+    QTest::newRow("the root folder is no folder for them") << QByteArray("/") << standard;
+}
+
+void TestPlaces::adminFolders() {
+    QFETCH(QByteArray, xdgConfigDirs);
+    QFETCH(QStringList, expected);
+    QStringList found;
+    for (const std::string& folder : rechenfest::places::configDirs(valueOf(xdgConfigDirs))) {
+        found << QString::fromStdString(folder);
+    }
+    QCOMPARE(found, expected);
 }
 
 void TestPlaces::systemFolder_data() {

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString title = "Trainiere das Rechenfest";
 const QString noDisplay =
     "Rechenfest: Keine Anzeige gefunden – das Fenster kann nicht geöffnet werden.";
 
@@ -63,7 +62,7 @@ struct Program {
         if (!session.startApp(folder)) {
             return false;
         }
-        window = session.waitForWindow(title);
+        window = session.waitForWindow();
         return window != 0;
     }
     QString settingsPath() const { return folder + "/Rechenfest.ini"; }
@@ -110,9 +109,7 @@ void TestE2eSignals::endSignalSavesTheChanges_data() {
 
 void TestE2eSignals::endSignalSavesTheChanges() {
     QFETCH(int, signal);
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
     Program program;
     X11Session& session = program.session;
     QVERIFY2(program.start(), qPrintable(session.error()));
@@ -145,9 +142,7 @@ void TestE2eSignals::endSignalWhileTheSaveErrorShowsClosesOnce_data() {
 void TestE2eSignals::endSignalWhileTheSaveErrorShowsClosesOnce() {
     QFETCH(bool, firstBySignal);
     QFETCH(int, signal);
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
     Program program;
     X11Session& session = program.session;
     // A settings file marked read-only is not replaced: closing shows the save error.
@@ -173,9 +168,7 @@ void TestE2eSignals::endSignalWhileTheSaveErrorShowsClosesOnce() {
 }
 
 void TestE2eSignals::hangupIgnoredAtStartStaysIgnored() {
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
     Program program;
     X11Session& session = program.session;
     QVERIFY2(program.start({}, true), qPrintable(session.error()));
@@ -194,14 +187,21 @@ void TestE2eSignals::hangupIgnoredAtStartStaysIgnored() {
 }
 
 void TestE2eSignals::withoutDisplayEndsPlainly_data() {
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("DISPLAY not set") << QString() << "DISPLAY ist nicht gesetzt.";
+    QTest::newRow("DISPLAY not set") << QString() << QString() << "DISPLAY ist nicht gesetzt.";
     const QString unserved = unservedDisplay();
-    QTest::newRow("DISPLAY that no server serves") << unserved << "DISPLAY=" + unserved;
+    QTest::newRow("DISPLAY that no server serves")
+        << QString() << unserved << "DISPLAY=" + unserved;
+    // As Wayland is without qt6-wayland: the display is not what is missing.
+    QTest::newRow("a platform whose plug-in is not installed")
+        << "rechenfest-fehlt" << QString()
+        << "Das Qt-Plugin für die Anzeige „rechenfest-fehlt“ ist nicht installiert.";
 }
 
 void TestE2eSignals::withoutDisplayEndsPlainly() {
+    QFETCH(QString, platform);
     QFETCH(QString, display);
     QFETCH(QString, shown);
     X11Session session;
@@ -216,6 +216,9 @@ void TestE2eSignals::withoutDisplayEndsPlainly() {
     if (!display.isEmpty()) {
         env.insert("DISPLAY", display);
     }
+    if (!platform.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", platform);
+    }
     QProcess app;
     app.setProcessEnvironment(env);
     app.setWorkingDirectory(folder);
@@ -229,6 +232,7 @@ void TestE2eSignals::withoutDisplayEndsPlainly() {
     QVERIFY2(lines.contains(noDisplay), qPrintable(output));
     QVERIFY2(lines.contains(shown), qPrintable(output));
     QVERIFY2(!output.contains("Reinstalling"), qPrintable(output));
+    QVERIFY2(platform.isEmpty() || !output.contains("DISPLAY"), qPrintable(output));
     QVERIFY(!QFile::exists(folder + "/Rechenfest.ini"));
 }
 

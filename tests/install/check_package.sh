@@ -50,6 +50,7 @@ for needed in libqt6widgets6 libqt6multimedia6 qt6-qpa-plugins qt6-svg-plugins l
   [[ $depends =~ (^|, |\| )$needed( |,|$) ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(field Recommends) =~ gstreamer1.0-plugins-good ]] || fail "no MP3 decoder recommended"
+[[ $(field Recommends) =~ (^|, )qt6-wayland(,|$) ]] || fail "Wayland's plug-in not recommended"
 
 # Contents: the program's folder, the link, the desktop's files and Debian's documents.
 contents=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')

@@ -274,6 +274,8 @@ class TestSettingsStore : public QObject {
     void perUserFile_data();
     void perUserFile();
     void perUserFileAcrossRuns();
+    void administratorDefaults_data();
+    void administratorDefaults();
     void personalFolderRules_data();
     void personalFolderRules();
     void failedFirstOwnSaveLeavesNoFolders_data();
@@ -840,6 +842,59 @@ void TestSettingsStore::perUserFile() {
     }
     if (!programFolderWritable && configWritable) {
         QCOMPARE(QFileInfo(config + "/rechenfest").permissions() & 0x0077, 0);
+    }
+}
+
+void TestSettingsStore::administratorDefaults_data() {
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::newRow("installed for everyone") << false;
+    QTest::newRow("a program folder of the learner's") << true;
+}
+
+// A new learner of a program installed for everyone starts from the administrator's defaults in
+// the XDG configuration folders, ahead of the file beside the program; a relative entry counts
+// for nothing. A program whose folder the learner writes keeps its file there, as before.
+void TestSettingsStore::administratorDefaults() {
+    QFETCH(bool, programFolderWritable);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("programm");
+    QVERIFY(QDir(dir.path()).mkdir("programm"));
+    const QString beside = program + "/Rechenfest.ini";
+    QVERIFY(writeAll(beside, "[Einstellungen]\nMaxZahl1=5\n"));
+    QVERIFY(QDir(dir.path()).mkpath("relativ/rechenfest"));
+    QVERIFY(writeAll(dir.filePath("relativ/rechenfest/Rechenfest.ini"),
+                     "[Einstellungen]\nMaxZahl1=3\n"));
+    QVERIFY(QDir(dir.path()).mkpath("leer"));
+    QVERIFY(QDir(dir.path()).mkpath("schule/rechenfest"));
+    QVERIFY(writeAll(dir.filePath("schule/rechenfest/Rechenfest.ini"),
+                     "; Vorgabe der Schule\n[Einstellungen]\nMaxZahl1=4\n"));
+    const WorkingFolder working(dir.path());
+    const EnvironmentVariable adminFolders(
+        "XDG_CONFIG_DIRS",
+        QFile::encodeName("relativ:" + dir.filePath("leer") + ":" + dir.filePath("schule")));
+    const QString config = dir.filePath("config");
+    const ConfigHome home(config);
+    if (!programFolderWritable) {
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    auto form = showInstalledWindow(program);
+    verifySliders(*form, programFolderWritable ? 5 : 4, 10);
+    form->TrackBar1->setValue(7);
+    const Closing closing = closeWindow(*form);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(closing.closed);
+    QCOMPARE(closing.messages, QStringList());
+    if (programFolderWritable) {
+        QCOMPARE(readAll(beside), QByteArray("[Einstellungen]\nMaxZahl1=7\nMaxZahl2=10\n"
+                                             "Mutilplikation=1\nAddition=0\n"));
+        QVERIFY(!QFileInfo::exists(config));
+    } else {
+        QCOMPARE(readAll(config + "/rechenfest/Rechenfest.ini"),
+                 QByteArray("; Vorgabe der Schule\n[Einstellungen]\nMaxZahl1=7\nMaxZahl2=10\n"
+                            "Mutilplikation=1\nAddition=0\n"));
+        QCOMPARE(readAll(beside), QByteArray("[Einstellungen]\nMaxZahl1=5\n"));
     }
 }
 
