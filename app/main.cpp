@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 #include "app/no_display.h"
 #include "app/polite_end.h"
-#include "app/translations.h"
 #include "window/tform2.h"
+#include "window/translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,10 +20,11 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
 }
 
 // PNG, read by Qt's own code: an SVG would load an icon engine and the image plug-ins before the
-// window shows.
+// window shows. Only the sizes window managers draw a window's own icon at: every picture goes to
+// the X server with the window, and docks and launchers take the desktop entry's themed icon.
 QIcon windowIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256}) {
+    for (const int size : {16, 32, 48, 64}) {
         QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
         // Guessing would ask every image plug-in first, loading each one.
         reader.setAutoDetectImageFormat(false);

@@ -3,6 +3,8 @@
 # window being mapped, and the process's peak resident memory (VmHWM) once the window is up.
 # Prints every run and the medians, and, run by run in turn, the same for the floor: a bare Qt
 # Widgets window built the same way (bench/floor_window), with the ratios between the two.
+# The closest floor is the program's own layout set up by uic alone (bench/floor_layout_window):
+# the goal is at most 1.10 times its time and 1.05 times its memory.
 # Not part of the tests: the figures depend on the machine.
 #
 # Usage: bench/startup.sh [path/to/rechenfest] [runs] [path/to/floor_window]
@@ -13,6 +15,8 @@ exe=${1:-$here/build/rechenfest}
 runs=${2:-9}
 floor=${3:-$(dirname "$exe")/bench/floor_window}
 [ -x "$floor" ] || floor=""
+layout_floor=$(dirname "$exe")/bench/floor_layout_window
+[ -x "$layout_floor" ] || layout_floor=""
 title="Trainiere das Rechenfest"
 
 for tool in Xvfb xwininfo; do
@@ -78,6 +82,7 @@ measure() {
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 millis=(); peaks=(); floor_millis=(); floor_peaks=(); text_millis=(); text_peaks=()
+layout_millis=(); layout_peaks=()
 for run in $(seq "$runs"); do
   # Interleaved, so that a busy moment of the machine falls on both alike.
   read -r ms peak < <(measure "$work/app/rechenfest")
@@ -91,21 +96,33 @@ for run in $(seq "$runs"); do
     text_millis+=("$ms"); text_peaks+=("$peak")
     printf 'run %2d: floor + text mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
   fi
+  if [ -n "$layout_floor" ]; then
+    read -r ms peak < <(measure "$layout_floor")
+    layout_millis+=("$ms"); layout_peaks+=("$peak")
+    printf 'run %2d: layout only  mapped after %4d ms, peak memory %6d KiB\n' "$run" "$ms" "$peak"
+  fi
 done
 
 ms_median=$(median "${millis[@]}")
 peak_median=$(median "${peaks[@]}")
 printf 'median of %d runs: window mapped after %d ms, peak memory %d KiB (%s MiB)\n' \
   "$runs" "$ms_median" "$peak_median" "$(awk -v k="$peak_median" 'BEGIN {printf "%.1f", k / 1024}')"
+# A floor's medians and the program's ratio to them: label, its times, its peaks (counts first).
+against() {
+  local label=$1 count=$2
+  shift 2
+  local ms peak
+  ms=$(median "${@:1:count}")
+  peak=$(median "${@:count+1}")
+  printf '%-19s window mapped after %d ms, peak memory %d KiB\n' "$label:" "$ms" "$peak"
+  awk -v a="$ms_median" -v b="$ms" -v c="$peak_median" -v d="$peak" -v l="$label" \
+    'BEGIN {printf "against %s: time %.2fx, peak memory %.2fx\n", l, a / b, c / d}'
+}
 if [ -n "$floor" ]; then
-  floor_ms=$(median "${floor_millis[@]}")
-  floor_peak=$(median "${floor_peaks[@]}")
-  printf 'floor window:       window mapped after %d ms, peak memory %d KiB\n' "$floor_ms" "$floor_peak"
-  awk -v a="$ms_median" -v b="$floor_ms" -v c="$peak_median" -v d="$floor_peak" \
-    'BEGIN {printf "against the floor: time %.2fx, peak memory %.2fx\n", a / b, c / d}'
-  text_ms=$(median "${text_millis[@]}")
-  text_peak=$(median "${text_peaks[@]}")
-  printf 'floor with text:    window mapped after %d ms, peak memory %d KiB\n' "$text_ms" "$text_peak"
-  awk -v a="$ms_median" -v b="$text_ms" -v c="$peak_median" -v d="$text_peak" \
-    'BEGIN {printf "against the floor with text: time %.2fx, peak memory %.2fx\n", a / b, c / d}'
+  against "floor window" "$runs" "${floor_millis[@]}" "${floor_peaks[@]}"
+  against "floor with text" "$runs" "${text_millis[@]}" "${text_peaks[@]}"
+fi
+if [ -n "$layout_floor" ]; then
+  against "layout only (uic)" "$runs" "${layout_millis[@]}" "${layout_peaks[@]}"
+  echo "goal against the layout alone: time at most 1.10x, peak memory at most 1.05x"
 fi

@@ -58,9 +58,12 @@ void TestIcon::signsStandApart_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("size");
     const QString assets = RECHENFEST_SOURCE_DIR "/assets/";
+    // The installed icon, drawn by the desktop at any size.
     for (const int size : {48, 64, 128, 256}) {
-        // The installed icon, drawn by the desktop at any size, and the window's own pictures.
         QTest::addRow("rechenfest.svg at %d px", size) << assets + "rechenfest.svg" << size;
+    }
+    // The window's own pictures, large enough to tell the signs apart.
+    for (const int size : {48, 64}) {
         QTest::addRow("rechenfest-%d.png", size)
             << assets + QString("icons/rechenfest-%1.png").arg(size) << size;
     }
