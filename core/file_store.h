@@ -20,6 +20,9 @@ namespace rechenfest::files {
 // system cannot tell (the caller then has a portable fallback).
 std::optional<std::string> executableFolder();
 
+// The folder a path names its file in: "." for a bare name, "/" for a file in the root folder.
+std::string folderOf(const std::string& path);
+
 // True when a save could create and rename files in the folder: it exists, is marked writable
 // (root too respects a folder marked read-only) and the running user may write into it.
 bool folderWritable(const std::string& folder);

@@ -1,15 +1,14 @@
 #include "window/accessibility.h"
 
+#include "core/arithmetic.h"
+#include "window/announcer.h"
+#include "window/display_values.h"
+#include "window/tform2.h"
 #include "window/widgets.h"
 
 #include <QAccessibleWidget>
 
 namespace {
-
-QString labelText(const QWidget* parent, const char* name) {
-    const auto* label = parent->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
-    return label ? label->text() : QString();
-}
 
 // The problem area is read as the problem itself, in words.
 class ProblemAccessible : public QAccessibleWidget {
@@ -19,8 +18,11 @@ class ProblemAccessible : public QAccessibleWidget {
         if (t != QAccessible::Name) {
             return QAccessibleWidget::text(t);
         }
-        return problemInWords(labelText(widget(), "multi1"), labelText(widget(), "mal"),
-                              labelText(widget(), "multi2"));
+        const auto* form = qobject_cast<const TForm2*>(widget()->window());
+        if (!form) {
+            return QAccessibleWidget::text(t);
+        }
+        return problemInWords(form->multi1->text(), form->mal->text(), form->multi2->text());
     }
 };
 
@@ -37,19 +39,16 @@ class ResultAccessible : public QAccessibleWidget {
     }
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object) {
-    auto* w = qobject_cast<QWidget*>(object);
-    if (!w) {
-        return nullptr;
+// Qt asks once for each class of the object's ancestry; the most derived is asked first.
+QAccessibleInterface* factory(const QString& /*className*/, QObject* object) {
+    if (auto* area = qobject_cast<FillRect*>(object)) {
+        return new ProblemAccessible(area);
     }
-    if (className == QLatin1String("FillRect")) {
-        return new ProblemAccessible(w);
+    if (auto* label = qobject_cast<TrimmedLabel*>(object)) {
+        return new ResultAccessible(label);
     }
-    if (className == QLatin1String("TrimmedLabel")) {
-        return new ResultAccessible(w);
-    }
-    if (className == QLatin1String("Announcement")) {
-        return new QAccessibleWidget(w, QAccessible::Notification);
+    if (auto* voice = qobject_cast<Announcement*>(object)) {
+        return new QAccessibleWidget(voice, QAccessible::Notification);
     }
     return nullptr;
 }
@@ -57,7 +56,9 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
 } // namespace
 
 QString problemInWords(const QString& first, const QString& sign, const QString& second) {
-    return QString("%1 %2 %3").arg(first, sign == "+" ? "plus" : "mal", second);
+    const rechenfest::Mode& mode =
+        rechenfest::modeOf(sign != toQString(rechenfest::additionMode.sign));
+    return QString("%1 %2 %3").arg(first, toQString(mode.spokenSign), second);
 }
 
 QString labelWithMeaning(const QString& meaning, const QString& shown) {

@@ -1,16 +1,18 @@
 // The calculation mode: the radio buttons decide the operator sign and the sliders' range.
 #include "window/tform2.h"
 
+#include "core/arithmetic.h"
 #include "window/display_values.h"
 
 namespace {
 
-constexpr int additionMax = 100;
-constexpr int multiplicationMax = 20;
+void setMaxima(QSlider* first, QSlider* second, const rechenfest::Mode& mode) {
+    first->setMaximum(mode.sliderMaximum);
+    second->setMaximum(mode.sliderMaximum);
+}
 
-void setMaxima(QSlider* first, QSlider* second, int maximum) {
-    first->setMaximum(maximum);
-    second->setMaximum(maximum);
+void showSign(QLabel* sign, const rechenfest::Mode& mode) {
+    sign->setText(toQString(mode.sign));
 }
 
 } // namespace
@@ -18,32 +20,36 @@ void setMaxima(QSlider* first, QSlider* second, int maximum) {
 void TForm2::RadioButton1Change() {
     Rectangle1->setFillColor(fillWhite);
     if (RadioButton1->isChecked()) {
-        mal->setText("+");
-        setMaxima(TrackBar1, TrackBar2, additionMax);
+        showSign(mal, rechenfest::additionMode);
+        setMaxima(TrackBar1, TrackBar2, rechenfest::additionMode);
     }
     if (RadioButton2->isChecked()) {
-        mal->setText("x");
-        setMaxima(TrackBar1, TrackBar2, multiplicationMax);
+        showSign(mal, rechenfest::multiplicationMode);
+        setMaxima(TrackBar1, TrackBar2, rechenfest::multiplicationMode);
     }
     nameAnswerField();
     // Lowering a maximum may have pulled a value down, which the links do not show.
-    Label2->setText(decimalString(TrackBar1->value()));
-    Label4->setText(decimalString(TrackBar2->value()));
+    showSliderValues();
 }
 
 void TForm2::RadioButton2Click() {
     if (RadioButton2->isChecked()) {
-        mal->setText("x");
+        showSign(mal, rechenfest::multiplicationMode);
     }
     nameAnswerField();
 }
 
 void TForm2::GroupBox1Click() {
     if (RadioButton1->isChecked()) {
-        mal->setText("+");
+        showSign(mal, rechenfest::additionMode);
     }
     if (RadioButton2->isChecked()) {
-        mal->setText("x");
+        showSign(mal, rechenfest::multiplicationMode);
     }
     nameAnswerField();
+}
+
+void TForm2::showSliderValues() {
+    Label2->setText(decimalString(TrackBar1->value()));
+    Label4->setText(decimalString(TrackBar2->value()));
 }

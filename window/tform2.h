@@ -3,24 +3,40 @@
 // How the trainer fits together
 //
 //   app/main.cpp ──> TForm2 (this class: state fields, components, handler table)
-//                      │ controls from tform2.ui, behaviour from widgets.h
+//   (with command_line, no_display, polite_end)
 //                      │
+//                      │ the window itself
+//                      ├─ tform2.ui / tform2.cpp   controls, their wiring, the close
+//                      ├─ widgets.h/.cpp           the controls' own behaviour and drawing
+//                      ├─ layout_description.cpp   the .ui file's alignment and text attributes
+//                      ├─ look.cpp                 the light palette the layout's colours need
+//                      ├─ display_values.h         the problem area's fills, numbers as text
+//                      ├─ translations.cpp         Qt's own texts (menus, boxes) in German
+//                      │
+//                      │ the handlers, one file per subsystem
 //                      ├─ answer_check.cpp   Edit1ChangeTracking, Neuerechnung
+//                      ├─ held_pause.cpp     the feedback pause that holds input and drawing
 //                      ├─ attempt.cpp        Button1Click, Timer1Timer, the scores
 //                      ├─ mode.cpp           RadioButton1Change, RadioButton2Click, GroupBox1Click
 //                      ├─ slider_link.cpp    the sliders' value labels
 //                      ├─ settings_store.cpp FormShow, FormClose
 //                      ├─ accessibility.cpp  what a screen reader is told
 //                      ├─ announcer.cpp      the drill's moments spoken as notifications
-//                      └─ reward_player.cpp  loads sound/ on the first new best
-//                      │
+//                      └─ reward_player.cpp  loads sound/ (reward_sound_module.h) on the first
+//                      │                     new best
 //                      ▼
 //   core/  rules without Qt: number_text (reading and writing numbers), arithmetic (judging,
-//          scores, their texts), random, ini_document (the settings file's text), file_store
-//          (the file on disk), alignment (placing the controls)
+//          scores, their texts, each mode's sign and range), random, ini_document (the settings
+//          file's text), file_store (the file on disk), places (where the file goes), alignment
+//          (placing the controls)
 //
 // Each handler reads as the steps it runs, in order; whatever needs no widget is a function in
 // core/ with its own tests. Everything runs on the UI thread.
+//
+// Colours stand where what they colour is defined, each in one place: the texts' colours in
+// tform2.ui with the texts; the problem area's three fills, which the handlers switch, in
+// display_values.h; the panels' and the problem area's fixed fill and border in widgets.h, with
+// the drawing that uses them; and every palette role the rest inherits in look.cpp.
 
 #include "ui_tform2.h"
 
@@ -100,6 +116,7 @@ class TForm2 : public QWidget, public Ui::TForm2 {
     void judgeRightSum();
     void countRightAnswer();
     void nameAnswerField();
+    void showSliderValues();
     void nextProblem();
     void placeSettingsFile(const std::string& folder);
     bool saveSettings();

@@ -231,6 +231,8 @@ class TestFileStore : public QObject {
     Q_OBJECT
 
   private slots:
+    void folderOfAPath_data();
+    void folderOfAPath();
     void temporaryNames_data();
     void temporaryNames();
     void killedSaveIsCleanedUpNextTime();
@@ -255,6 +257,26 @@ class TestFileStore : public QObject {
     void decidedOnTheOpenedFile_data();
     void decidedOnTheOpenedFile();
 };
+
+void TestFileStore::folderOfAPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("nested") << "/home/lea/.config/rechenfest/Rechenfest.ini"
+                            << "/home/lea/.config/rechenfest";
+    QTest::newRow("in the root folder") << "/Rechenfest.ini"
+                                        << "/";
+    QTest::newRow("bare name") << "Rechenfest.ini"
+                               << ".";
+    QTest::newRow("relative") << "cfg/Rechenfest.ini"
+                              << "cfg";
+}
+
+void TestFileStore::folderOfAPath() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(QString::fromStdString(rechenfest::files::folderOf(path.toStdString())), folder);
+}
 
 void TestFileStore::temporaryNames_data() {
     QTest::addColumn<QString>("name");

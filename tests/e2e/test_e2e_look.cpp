@@ -9,7 +9,6 @@
 
 namespace {
 
-const QString title = "Trainiere das Rechenfest";
 constexpr QRgb black = 0xFF000000;
 // Any fill at least this light reads as the light desktop's white or grey.
 constexpr int lightGrey = 0xD0;
@@ -57,9 +56,7 @@ class TestE2eLook : public QObject {
 };
 
 void TestE2eLook::init() {
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
 }
 
 void TestE2eLook::cleanup() {
@@ -99,7 +96,7 @@ void TestE2eLook::darkDesktop() {
     }
 
     X11Session session;
-    const X11Session::Window window = session.launch("Rechenfest", title);
+    const X11Session::Window window = session.launch("Rechenfest");
     QVERIFY2(window, qPrintable(session.error()));
     QCOMPARE(session.clientSize(window), QSize(601, 883));
     // Drawn once the last slider row's lower border shows.

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString title = "Trainiere das Rechenfest";
-
 // A message as the screen reader got it, with the answer field's text at the moment the program
 // answered its questions about it.
 QString message(const QString& text, const QString& field) {
@@ -110,12 +108,13 @@ void TestE2eScreenReader::drillIsSpokenWhileTheFieldKeepsTheFocus() {
     QVERIFY2(reader.start(), qPrintable(reader.report()));
 
     X11Session session;
-    const X11Session::Window window = session.launch("Rechenfest", title);
+    const X11Session::Window window = session.launch("Rechenfest");
     QVERIFY2(window, qPrintable(session.error()));
 
     // The window's focus reaching the screen reader shows that the program talks to it.
     QVERIFY2(session.typeKeys(window, {}), qPrintable(session.error()));
-    QVERIFY2(reader.until("focus\tfiller\t" + title).endsWith("focus\tfiller\t" + title),
+    QVERIFY2(reader.until("focus\tfiller\t" + X11Session::title)
+                 .endsWith("focus\tfiller\t" + X11Session::title),
              qPrintable(reader.report()));
 
     // Both sliders to 1, so that every problem is 1 x 1; round the Tab order back to the start

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString title = "Trainiere das Rechenfest";
-
 // Mixed line ends, a UTF-8 comment, a Latin-1 byte, quotes, a leading zero, blanks
 // around a value, a key in other letter case and no line end after the last line.
 const QByteArray handWritten = "; Rechenfest \xe2\x80\x93 von Hand angelegt\r\n"
@@ -66,24 +64,17 @@ class TestE2eSettings : public QObject {
 };
 
 void TestE2eSettings::init() {
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
 }
 
 void TestE2eSettings::handWrittenFileKeepsEveryForeignByte() {
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechen fest Übung");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    QFile prepared(folder + "/Rechenfest.ini");
-    QVERIFY(prepared.open(QIODevice::WriteOnly));
-    QCOMPARE(prepared.write(handWritten), handWritten.size());
-    prepared.close();
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window =
+        session.launch("Rechen fest Übung", [](const QString& folder) {
+            return X11Session::writeFile(folder + "/Rechenfest.ini", handWritten);
+        });
     QVERIFY2(window, qPrintable(session.error()));
+    const QString folder = session.appFolder();
     QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
 
     QFile ini(folder + "/Rechenfest.ini");
@@ -120,7 +111,7 @@ void TestE2eSettings::folderNameThatIsNoText() {
     const bool rootFileBefore = QFileInfo::exists("/Rechenfest.ini");
 
     QVERIFY2(session.startApp(QFile::decodeName(parent) + "/zugang"), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
     // To the first slider, one step up from the stored 7.
     QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Down"}), qPrintable(session.error()));
@@ -162,7 +153,7 @@ void TestE2eSettings::installedForEveryone() {
     qputenv("XDG_CONFIG_HOME", oldConfig);
     QVERIFY2(started, qPrintable(session.error()));
 
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
     // To the first slider, one step up.
     QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Down"}), qPrintable(session.error()));
@@ -184,21 +175,20 @@ void TestE2eSettings::installedForEveryone() {
 // fails like any other write: the message, the old file as it was, nothing left, a normal end.
 void TestE2eSettings::fileSizeLimitIsAWriteFailure() {
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("begrenzt");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
     // Far beyond whatever else the program writes, so that only the save meets the limit.
     const QByteArray stored = handWritten + "\r\n; " + QByteArray(256 * 1024, 'x') + "\r\n";
-    QFile prepared(folder + "/Rechenfest.ini");
-    QVERIFY(prepared.open(QIODevice::WriteOnly));
-    QCOMPARE(prepared.write(stored), stored.size());
-    prepared.close();
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                      QDir::System | QDir::NoDotAndDotDot);
+    QStringList before;
     session.setLauncher({"prlimit", QString("--fsize=%1").arg(stored.size() - 1024), "--"});
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("begrenzt", [&](const QString& folder) {
+        if (!X11Session::writeFile(folder + "/Rechenfest.ini", stored)) {
+            return false;
+        }
+        before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot);
+        return true;
+    });
     QVERIFY2(window, qPrintable(session.error()));
+    const QString folder = session.appFolder();
 
     session.requestClose(window);
     QTRY_COMPARE_WITH_TIMEOUT(session.dialogsOf(window).size(), 1, 30000);
@@ -250,7 +240,7 @@ void TestE2eSettings::personalFolderRules() {
     }
     const bool rootConfigBefore = QFileInfo::exists("/.config/rechenfest");
     QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
 
     session.requestClose(window);
@@ -296,7 +286,7 @@ void TestE2eSettings::packagedProgramNeverWritesItsFolder() {
     session.setEnvironment("HOME", home.path());
     session.removeFromEnvironment("XDG_CONFIG_HOME");
     QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
     // To the first slider, one step up.
     QVERIFY2(session.typeKeys(window, {"Tab", "Tab", "Down"}), qPrintable(session.error()));

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString title = "Trainiere das Rechenfest";
-
 bool anyContains(const QStringList& libraries, const QString& part) {
     return std::any_of(libraries.begin(), libraries.end(),
                        [&part](const QString& path) { return path.contains(part); });
@@ -36,25 +34,20 @@ void TestE2eSound::backendComesWithTheFirstNewBest_data() {
 
 void TestE2eSound::backendComesWithTheFirstNewBest() {
     QFETCH(bool, soundCard);
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
     if (soundCard && qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         QSKIP("no private sound server: run through tests/with_sound_server.sh");
     }
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechenfest");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
     if (!soundCard) {
         // No sound server, no ALSA card, no PipeWire.
         session.setEnvironment("PULSE_SERVER", "unix:/nonexistent/native");
         session.setEnvironment("ALSA_CONFIG_PATH", "/dev/null");
         session.setEnvironment("PIPEWIRE_REMOTE", "/nonexistent/pipewire-0");
     }
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechenfest");
     QVERIFY2(window, qPrintable(session.error()));
+    const QString folder = session.appFolder();
 
     QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));
     const QString module = QFileInfo(RECHENFEST_SOUND_MODULE).fileName();

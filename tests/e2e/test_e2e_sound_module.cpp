@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString title = "Trainiere das Rechenfest";
-
 bool anyContains(const QStringList& libraries, const QString& part) {
     return std::any_of(libraries.begin(), libraries.end(),
                        [&part](const QString& path) { return path.contains(part); });
@@ -47,19 +45,14 @@ void TestE2eSoundModule::brokenModuleIsSilence_data() {
 void TestE2eSoundModule::brokenModuleIsSilence() {
     QFETCH(QString, module);
     QFETCH(QString, named);
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechenfest");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    const QString installed = folder + "/" + QFileInfo(RECHENFEST_SOUND_MODULE).fileName();
-    QVERIFY(QFile::remove(installed));
-    QVERIFY(QFile::copy(module, installed));
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechenfest", [&](const QString& folder) {
+        const QString installed = folder + "/" + QFileInfo(RECHENFEST_SOUND_MODULE).fileName();
+        return QFile::remove(installed) && QFile::copy(module, installed);
+    });
     QVERIFY2(window, qPrintable(session.error()));
+    const QString folder = session.appFolder();
 
     QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));
     // The attempt ends after 60 ticks of wall time with a new best, which reaches for the module.
@@ -83,9 +76,7 @@ void TestE2eSoundModule::brokenModuleIsSilence() {
 
 // A program folder whose name in bytes is no UTF-8 text: the module is found all the same.
 void TestE2eSoundModule::folderNameThatIsNoText() {
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
     X11Session session;
     QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
     const QString installed = session.installApp("Ordner");
@@ -97,7 +88,7 @@ void TestE2eSoundModule::folderNameThatIsNoText() {
     // Reached through a link of plain letters; the program itself sees the real name.
     QCOMPARE(::symlink("Ordner\xff\xfe mit \xe4", (parent + "/zugang").constData()), 0);
     QVERIFY2(session.startApp(QFile::decodeName(parent) + "/zugang"), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
 
     QVERIFY2(session.answerOnceInAnAttempt(window), qPrintable(session.error()));

@@ -7,11 +7,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-namespace {
-
-const QString title = "Trainiere das Rechenfest";
-
-} // namespace
+namespace {} // namespace
 
 class TestE2eWindow : public QObject {
     Q_OBJECT
@@ -25,20 +21,14 @@ class TestE2eWindow : public QObject {
 };
 
 void TestE2eWindow::init() {
-    if (!X11Session::serverInstalled()) {
-        QSKIP("Xvfb is not installed");
-    }
+    SKIP_WITHOUT_X_SERVER();
 }
 
 void TestE2eWindow::opensAndClosesInAFolderWithABlankAndAnUmlaut() {
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechen fest Übung");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechen fest Übung");
     QVERIFY2(window, qPrintable(session.error()));
+    const QString folder = session.appFolder();
     QCOMPARE(session.clientSize(window), QSize(601, 883));
 
     QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
@@ -58,7 +48,7 @@ void TestE2eWindow::fitsALaptopScreen() {
     QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
     QVERIFY2(session.startApp(folder), qPrintable(session.error()));
 
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
     const QRect onScreen = session.geometryOnScreen(window);
     QCOMPARE(onScreen.width(), 601);
@@ -78,12 +68,9 @@ void TestE2eWindow::fitsALaptopScreen() {
 
 void TestE2eWindow::keepsWhatWasTyped() {
     X11Session session;
-    QVERIFY2(session.startServer({1280, 1024}), qPrintable(session.error()));
-    const QString folder = session.installApp("Rechenfest");
-    QVERIFY2(!folder.isEmpty(), qPrintable(session.error()));
-    QVERIFY2(session.startApp(folder), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.launch("Rechenfest");
     QVERIFY2(window, qPrintable(session.error()));
+    const QString folder = session.appFolder();
 
     // No control has the focus at first: Tab reaches the start button, then the two sliders and
     // the "Addition" button; End and Home move the sliders, Space picks addition.
@@ -107,7 +94,7 @@ void TestE2eWindow::startedThroughALinkKeepsItsFilesInItsOwnFolder() {
     const QString bin = QFileInfo(folder).absolutePath() + "/bin";
     QVERIFY(QDir().mkpath(bin));
     QVERIFY2(session.startApp(folder, bin + "/rechenfest"), qPrintable(session.error()));
-    const X11Session::Window window = session.waitForWindow(title);
+    const X11Session::Window window = session.waitForWindow();
     QVERIFY2(window, qPrintable(session.error()));
     QVERIFY2(session.closeAndWaitForSuccess(window), qPrintable(session.error()));
     QVERIFY(QFile::exists(folder + "/Rechenfest.ini"));

@@ -106,6 +106,11 @@ bool X11Session::serverInstalled() {
     return !QStandardPaths::findExecutable("Xvfb").isEmpty();
 }
 
+bool X11Session::writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 bool X11Session::fail(const QString& what) {
     error_ = what;
     return false;
@@ -427,13 +432,21 @@ QStringList X11Session::mappedLibraries() const {
     return libraries;
 }
 
-X11Session::Window X11Session::launch(const QString& folderName, const QString& title) {
+X11Session::Window X11Session::launch(const QString& folderName,
+                                      const std::function<bool(const QString&)>& prepare) {
     if (!startServer({1280, 1024})) {
         return 0;
     }
-    const QString folder = installApp(folderName);
-    if (folder.isEmpty() || !startApp(folder)) {
+    appFolder_ = installApp(folderName);
+    if (appFolder_.isEmpty()) {
         return 0;
     }
-    return waitForWindow(title);
+    if (prepare && !prepare(appFolder_)) {
+        fail("the program's folder could not be prepared");
+        return 0;
+    }
+    if (!startApp(appFolder_)) {
+        return 0;
+    }
+    return waitForWindow();
 }

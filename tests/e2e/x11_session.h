@@ -10,9 +10,18 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct _XDisplay;
+
+// Skips the test function on a machine without Xvfb, where the program cannot be shown.
+#define SKIP_WITHOUT_X_SERVER()                                                                    \
+    do {                                                                                           \
+        if (!X11Session::serverInstalled()) {                                                      \
+            QSKIP("Xvfb is not installed");                                                        \
+        }                                                                                          \
+    } while (false)
 
 // The built program run as a learner runs it: from a folder of its own, on a private X server
 // (Xvfb) without a window manager, seen only through the X protocol.
@@ -27,6 +36,8 @@ class X11Session {
     X11Session& operator=(const X11Session&) = delete;
 
     static bool serverInstalled();
+    // The program's window title, by which its window is found.
+    static inline const QString title = QStringLiteral("Trainiere das Rechenfest");
 
     // Starts Xvfb with one screen of this size on the first display no one uses.
     bool startServer(QSize screen, Timeout timeout = Timeout(30000));
@@ -47,12 +58,19 @@ class X11Session {
     void removeFromEnvironment(const QString& name);
 
     // All of the above for the common case: a 1280x1024 screen, the program installed in a new
-    // folder of that name and started from it; its window of that title, or 0.
-    Window launch(const QString& folderName, const QString& title);
+    // folder of that name, `prepare` run on that folder (false stops there), the program started
+    // from it; its window, or 0 with the reason in error().
+    Window launch(const QString& folderName,
+                  const std::function<bool(const QString& folder)>& prepare = {});
+    // Writes a whole file, as a test prepares one beside the program.
+    static bool writeFile(const QString& path, const QByteArray& bytes);
+    // The folder that launch installed the program in.
+    QString appFolder() const { return appFolder_; }
 
     // The program's mapped top-level window of that title (_NET_WM_NAME or WM_NAME); 0 if none
     // shows up in time or the program ends first.
-    Window waitForWindow(const QString& title, Timeout timeout = Timeout(60000));
+    Window waitForWindow(const QString& title = X11Session::title,
+                         Timeout timeout = Timeout(60000));
     QSize clientSize(Window window) const;
     QRect geometryOnScreen(Window window) const;
     QRgb pixel(Window window, QPoint at) const;
@@ -98,6 +116,7 @@ class X11Session {
     _XDisplay* display_ = nullptr;
     QString displayName_;
     QString error_;
+    QString appFolder_;
     QProcessEnvironment environmentChanges_;
     QStringList removedFromEnvironment_;
     QString appOutput_;

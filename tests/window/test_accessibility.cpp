@@ -2,6 +2,7 @@
 // name, and the live content (the problem, the scores) is part of it; the drill's moments are
 // spoken while the focus stays in the answer field, and the score with the start button.
 #include "form_access.h"
+#include "shown_window.h"
 #include "window/accessibility.h"
 #include "window/announcer.h"
 
@@ -49,18 +50,15 @@ QString descriptionOf(QWidget* w) {
 }
 
 // The window shown and active, its pauses and event runs logged instead of slept and processed.
-struct ShownForm {
-    TForm2 form;
+struct ShownForm : ShownWindow {
     QStringList log;
 
     ShownForm() {
-        form.setPause([this](int ms) { log << QString("pause %1").arg(ms); });
-        form.setPendingEvents([this] { log << "events"; });
-        form.setPlaySound([](const QString&) {});
-        form.show();
-        form.activateWindow();
+        onPause = [this](int ms) { log << QString("pause %1").arg(ms); };
+        onEvents = [this] { log << "events"; };
+        present();
     }
-    bool ready() { return QTest::qWaitForWindowActive(&form); }
+    bool ready() { return active(); }
 
     // The start button, reached and pressed from the keyboard.
     void start() {

@@ -2,6 +2,7 @@
 // pauses and the "let pending events run" step recorded instead of slept and processed.
 #include "core/random.h"
 #include "form_access.h"
+#include "shown_window.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
 
@@ -56,9 +57,7 @@ void typeKeys(QWidget* widget, const QString& keys) {
 
 // The window shown and focused on the answer field, its settings file in a fresh folder, and a log
 // of every pause and every pending-events step with what the window showed at that moment.
-struct Drill {
-    QTemporaryDir dir;
-    TForm2 form;
+struct Drill : ShownWindow {
     QStringList log;
     QStringList sounds;
     // Run once, inside the next pending-events step or pause, then dropped.
@@ -66,29 +65,27 @@ struct Drill {
     std::function<void()> duringPause;
 
     Drill() {
-        TForm2Access::IniDateiName(form) = dir.filePath("Rechenfest.ini");
-        form.setPause([this](int ms) {
+        onPause = [this](int ms) {
             log << QString("pause %1: %2").arg(ms).arg(state());
             if (auto action = std::exchange(duringPause, nullptr)) {
                 action();
             }
-        });
-        form.setPendingEvents([this] {
+        };
+        onEvents = [this] {
             log << "events: " + state();
             if (auto action = std::exchange(duringEvents, nullptr)) {
                 action();
             }
-        });
-        form.setPlaySound([this](const QString& file) { sounds << file; });
+        };
+        onSound = [this](const QString& file) { sounds << file; };
         // Every problem drawn after the one a test sets up is 1 and 1.
         form.TrackBar1->setValue(1);
         form.TrackBar2->setValue(1);
-        form.show();
-        form.activateWindow();
+        present();
     }
 
     bool ready() {
-        if (!QTest::qWaitForWindowActive(&form)) {
+        if (!active()) {
             return false;
         }
         form.Edit1->setFocus(Qt::TabFocusReason);

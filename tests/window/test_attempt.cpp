@@ -1,5 +1,6 @@
 // The timed attempt in the real window: start, cancel, the countdown and the scoring at its end.
 #include "form_access.h"
+#include "shown_window.h"
 #include "window/reward_player.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
@@ -28,25 +29,16 @@ enum class Pauses { Recorded, Real };
 
 // A shown window whose sounds, and unless asked otherwise its pauses, are recorded instead of
 // played and waited out.
-struct Drill {
-    QTemporaryDir dir;
-    TForm2 form;
+struct Drill : ShownWindow {
     QStringList sounds;
     QList<int> pauses;
 
-    explicit Drill(bool recordSound = true, Pauses kind = Pauses::Recorded) {
-        TForm2Access::IniDateiName(form) = dir.filePath("Rechenfest.ini");
-        if (kind == Pauses::Recorded) {
-            form.setPause([this](int ms) { pauses << ms; });
-        }
-        form.setPendingEvents([] {});
-        if (recordSound) {
-            form.setPlaySound([this](const QString& fileName) { sounds << fileName; });
-        }
-        form.show();
-        form.activateWindow();
+    explicit Drill(bool recordSound = true, Pauses kind = Pauses::Recorded)
+        : ShownWindow((recordSound ? Nothing : Sound) | (kind == Pauses::Real ? Pause : Nothing)) {
+        onPause = [this](int ms) { pauses << ms; };
+        onSound = [this](const QString& fileName) { sounds << fileName; };
+        present();
     }
-    bool active() { return QTest::qWaitForWindowActive(&form); }
 
     void click() { QTest::mouseClick(form.Button1, Qt::LeftButton); }
     void tick(int count = 1) {

@@ -1,11 +1,11 @@
 // The window's look on any desktop: a dark palette or a dark style, set before the window opens
 // or while it is open, leaves every text in its colour on its fill; and Qt's own texts in it are
 // German on an English system.
-#include "app/translations.h"
 #include "form_access.h"
 #include "tests/ink.h"
 #include "window/look.h"
 #include "window/tform2.h"
+#include "window/translations.h"
 #include "window/widgets.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "form_access.h"
+#include "shown_window.h"
 #include "window/tform2.h"
 #include "window/widgets.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -29,8 +29,8 @@ Q_DECLARE_METATYPE(Mode)
 class TestMode : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm2> form_;
+    std::unique_ptr<ShownWindow> shown_;
+    TForm2* form_ = nullptr;
     QStringList log_;
     QList<int> pauses_;
     QList<QRgb> fillsAtPause_;
@@ -110,25 +110,23 @@ class TestMode : public QObject {
 
   private slots:
     void init() {
-        QVERIFY(dir_.isValid());
-        form_ = std::make_unique<TForm2>();
-        TForm2Access::IniDateiName(*form_) = dir_.filePath("Rechenfest.ini");
-        form_->setPause([this](int ms) {
+        shown_ = std::make_unique<ShownWindow>();
+        form_ = &shown_->form;
+        shown_->onPause = [this](int ms) {
             pauses_ << ms;
             fillsAtPause_ << form_->Rectangle1->fillColor();
-        });
-        form_->setPendingEvents([] {});
-        form_->setPlaySound([](const QString&) {});
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        form_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        };
+        shown_->present();
+        QVERIFY(shown_->active());
         log_.clear();
         pauses_.clear();
         fillsAtPause_.clear();
     }
 
-    void cleanup() { form_.reset(); }
+    void cleanup() {
+        form_ = nullptr;
+        shown_.reset();
+    }
 
     void layoutStartsInMultiplication() {
         TForm2& f = *form_;
