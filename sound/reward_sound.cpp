@@ -6,10 +6,12 @@
 #include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
+#include <dlfcn.h>
 #include <sys/stat.h>
 #endif
 
@@ -29,6 +31,29 @@ void quietMediaMessages(QtMsgType type, const QMessageLogContext& context, const
     if (previousHandler) {
         previousHandler(type, context, text);
     }
+}
+
+// PulseAudio, and PipeWire in its place, name a program's sounds in the mixer after the executable
+// unless the program says otherwise; its client library reads these when the backend connects.
+void nameForTheMixer() {
+    const QString name = QCoreApplication::applicationName();
+    const auto offer = [](const char* property, const QString& value) {
+        if (!value.isEmpty() && !qEnvironmentVariableIsSet(property)) {
+            qputenv(property, value.toUtf8());
+        }
+    };
+    offer("PULSE_PROP_application.name", name);
+    offer("PULSE_PROP_application.icon_name", QGuiApplication::desktopFileName());
+#ifdef Q_OS_UNIX
+    // GStreamer's sink names its client after GLib's application name, ahead of the environment.
+    // GLib is there whenever that backend is, and is not linked for this alone.
+    using SetName = void (*)(const char*);
+    if (const auto setName =
+            reinterpret_cast<SetName>(::dlsym(RTLD_DEFAULT, "g_set_application_name"));
+        setName && !name.isEmpty()) {
+        setName(name.toUtf8().constData());
+    }
+#endif
 }
 
 bool nonEmptyFile(const QByteArray& path) {
@@ -80,6 +105,7 @@ rechenfest::sound::RewardSound* RECHENFEST_SOUND_CREATE_ENTRY(QObject* parent) {
     // Before the backend starts: it complains as soon as it finds no audio server.
     static const bool quieted = [] {
         previousHandler = qInstallMessageHandler(quietMediaMessages);
+        nameForTheMixer();
         return true;
     }();
     Q_UNUSED(quieted);

@@ -2,7 +2,9 @@
 #include "window/reward_player.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMediaPlayer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +50,7 @@ class TestRewardPlayer : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void backendWaitsForAPlayableFile_data();
     void backendWaitsForAPlayableFile();
@@ -55,7 +58,14 @@ class TestRewardPlayer : public QObject {
     void everyPlayStartsFromTheBeginning();
     void brokenFileIsDroppedAndTheNextPlayWorks();
     void missingModuleIsSilence();
+    void mixerNamesTheProgram();
 };
+
+void TestRewardPlayer::initTestCase() {
+    // Named as the program names itself, before the backend first connects.
+    QCoreApplication::setApplicationName("Rechenfest");
+    QGuiApplication::setDesktopFileName("de.rechenfest.Rechenfest");
+}
 
 void TestRewardPlayer::init() {
     // The sound is never worth a line on the terminal; the environment's own notes aside.
@@ -145,6 +155,32 @@ void TestRewardPlayer::missingModuleIsSilence() {
     // Asked again on the next best, it stays silent without looking for the module once more.
     reward.play(sound);
     QVERIFY(!backendOf(reward));
+}
+
+// The sound server lists the sound under the program's name and menu icon, not the executable's.
+void TestRewardPlayer::mixerNamesTheProgram() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        QSKIP("no private sound server: run through tests/with_sound_server.sh");
+    }
+    Reward reward;
+    QString streams;
+    // Played again until the server has shown the stream, however late a busy machine gets to it.
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            const QMediaPlayer* player = backendOf(reward);
+            if (!player || player->playbackState() != QMediaPlayer::PlayingState) {
+                reward.play(sound);
+            }
+            QProcess pactl;
+            pactl.start("pactl", {"list", "sink-inputs"});
+            pactl.waitForFinished(30000);
+            streams = QString::fromUtf8(pactl.readAllStandardOutput());
+            return streams.contains("application.name = \"Rechenfest\"");
+        },
+        60000);
+    QVERIFY2(listed, qPrintable(streams));
+    QVERIFY2(streams.contains("application.icon_name = \"de.rechenfest.Rechenfest\""),
+             qPrintable(streams));
 }
 
 QTEST_MAIN(TestRewardPlayer)
