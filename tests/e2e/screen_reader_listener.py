@@ -79,6 +79,14 @@ def start_accessibility_bus(deadline):
     return launcher
 
 
+def application_of(event):
+    """The name of the application an AT-SPI event comes from; empty once it is gone."""
+    try:
+        return event.host_application.name if event.host_application else ""
+    except Exception:
+        return ""
+
+
 def listen(app_name, timeout):
     from gi.repository import GLib
     import pyatspi
@@ -99,11 +107,7 @@ def listen(app_name, timeout):
             return ""
 
     def on_event(event):
-        try:
-            app = event.host_application.name if event.host_application else ""
-        except Exception:
-            app = ""
-        if app != app_name:
+        if application_of(event) != app_name:
             return
         if event.type.startswith("object:state-changed:showing"):
             if event.detail1:
