@@ -49,7 +49,8 @@ void TForm2::placeSettingsFile(const std::string& folder) {
     // A new learner starts from the administrator's defaults, else from the file beside the
     // program, which serves a program unpacked by hand.
     startingPoint_ = iniPath_;
-    for (const std::string& admin : rechenfest::places::configDirs(std::getenv("XDG_CONFIG_DIRS"))) {
+    for (const std::string& admin :
+         rechenfest::places::configDirs(std::getenv("XDG_CONFIG_DIRS"))) {
         const std::string defaults = admin + "/rechenfest/Rechenfest.ini";
         if (rechenfest::files::isPlainFile(defaults)) {
             startingPoint_ = defaults;
